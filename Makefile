@@ -1,0 +1,30 @@
+# Top-level entry points. Every target first installs what is missing, then
+# configures and builds into build/.
+BUILD ?= build
+TYPE  ?= RelWithDebInfo
+JOBS  ?= $(shell nproc)
+
+.PHONY: all setup configure build run test bench demo fuzz clean
+
+all: build
+
+setup:
+	@tools/setup-deps
+
+configure: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/hlsdac 0.5 0 0.929 0.5 14 1 1
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD)/benchmarks
+
+clean:
+	rm -rf $(BUILD)

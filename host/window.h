@@ -1,0 +1,14 @@
+// The SDL2 window host: picture, keys and sound.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/host_base.h"
+
+namespace host {
+
+// Opens nothing yet (the window appears when a graphics mode is set); returns
+// null with a message when no display can be used.
+std::unique_ptr<HostBase> create_window_host(const HostOptions& options, std::string& error);
+
+}  // namespace host

@@ -1,0 +1,26 @@
+// What the emulated PC needs from the machine it runs on: input while the
+// program waits, and word of the changes a screen or terminal must follow.
+// The window, the terminal and the headless runner implement it (host/).
+#pragma once
+#include <cstddef>
+
+namespace pc {
+
+class HostLink {
+ public:
+  virtual ~HostLink() = default;
+  // The program waits for a key and the keyboard buffer is empty: deliver
+  // host input into the machine's keyboard, present the picture if due,
+  // and return after at most `timeout_ms` (0: just look). May end the
+  // program by throwing ProgramExit (window closed, key script used up).
+  virtual void wait_for_input(int timeout_ms) = 0;
+  // A video mode was set through the BIOS.
+  virtual void video_mode_set(int /*mode*/) {}
+  // The BIOS cursor was set (text modes).
+  virtual void cursor_set(int /*row*/, int /*col*/) {}
+  // Busy programs call this now and then (long tones, calibration) so a
+  // window stays responsive; it must not deliver keys.
+  virtual void idle() {}
+};
+
+}  // namespace pc

@@ -1,0 +1,98 @@
+// The one emulated PC: every device, the BIOS and DOS state, and the port
+// and interrupt dispatch that the DOS C library calls reach. Reset it to
+// start from a clean PC (every test does).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/dos_regs.h"
+#include "pc/floppy.h"
+#include "pc/font.h"
+#include "pc/host_link.h"
+#include "pc/keyboard.h"
+#include "pc/observer.h"
+#include "pc/pit_speaker.h"
+#include "pc/text_screen.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+enum class Adapter { vga, ega };
+
+struct MachineOptions {
+  Adapter adapter = Adapter::vga;
+  // Floppy drives A and B: whether each holds a disk.
+  bool disk_in[2] = {false, false};
+  // Host directories mounted as DOS drives ('C' -> dir). Drive C defaults
+  // to the directory the program was started in.
+  std::map<char, std::string> drives;
+  // The time of day at reset in ms since midnight; none: host local time.
+  std::optional<uint32_t> start_ms_of_day;
+  // The PSF font; empty: console-data's default.
+  std::string font_path;
+};
+
+// State the video BIOS keeps in its data area.
+struct VideoBiosState {
+  uint8_t mode = 3;
+  uint8_t columns = 80;
+  uint8_t text_rows = 25;
+};
+
+class Machine {
+ public:
+  Machine();
+  // Back to a clean PC in text mode 3 with `options`; detaches the host and
+  // the observers. The font is loaded once and kept.
+  void reset(const MachineOptions& options = {});
+  const MachineOptions& options() const { return options_; }
+
+  // Port dispatch: one switch over every port the PC decodes.
+  uint8_t port_in(uint16_t port);
+  void port_out(uint16_t port, uint8_t value);
+
+  // Software interrupts 10h (video BIOS), 13h (disk BIOS), 21h (DOS).
+  void interrupt(int number, REGS& regs, SREGS& sregs);
+
+  // Segment:offset names for program memory handed to the BIOS.
+  void far_address(const void* p, uint16_t* segment, uint16_t* offset);
+  uint8_t* host_address(uint16_t segment, uint16_t offset);
+
+  // Vertical retrace at the mode's refresh rate (60 Hz in mode 12h, else 70).
+  bool in_vertical_retrace() const;
+  double refresh_hz() const;
+
+  // Waits for host input: asks the host, or ends the program when there is
+  // none and no key will ever come.
+  void wait_for_input(int timeout_ms);
+
+  HostLink* host = nullptr;
+  Observers observers;
+
+  Clock clock;
+  Vga vga;
+  PitSpeaker pit_speaker;
+  Keyboard keyboard;
+  TextScreen text;
+  Floppies floppies;
+  Font font;
+  VideoBiosState video_bios;
+
+ private:
+  void video_bios_call(REGS& regs, SREGS& sregs);
+  void disk_bios_call(REGS& regs);
+  void dos_call(REGS& regs, SREGS& sregs);
+
+  MachineOptions options_;
+  std::map<const void*, uint16_t> far_segments_;
+  std::map<uint16_t, uint8_t*> far_bases_;
+  uint16_t next_far_segment_ = 0x1000;
+};
+
+// The machine the program runs on.
+Machine& machine();
+
+}  // namespace pc

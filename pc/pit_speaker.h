@@ -1,0 +1,51 @@
+// Channel 2 of the programmable interval timer (ports 43h and 42h) and the
+// speaker gate at port 61h. The speaker sounds while bits 0 and 1 of port
+// 61h are both set, at 1,193,182 Hz / divisor; every such stretch is
+// reported to the observers and kept for tests.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pc/observer.h"
+
+namespace pc {
+
+class Clock;
+
+constexpr double timer_input_hz = 1193182.0;
+
+struct SpeakerStretch {
+  uint16_t divisor = 0;
+  uint64_t open_us = 0, close_us = 0;
+  double pitch_hz() const { return timer_input_hz / (divisor ? divisor : 65536); }
+};
+
+class PitSpeaker {
+ public:
+  void reset(const Clock* clock, Observers* observers);
+
+  uint8_t port_in(uint16_t port);
+  void port_out(uint16_t port, uint8_t value);
+
+  uint16_t divisor() const { return divisor_; }
+  bool sounding() const { return sounding_; }
+  uint8_t port61() const { return port61_; }
+  void set_port61_for_test(uint8_t v) { port61_ = v; }
+  const std::vector<SpeakerStretch>& stretches() const { return stretches_; }
+
+ private:
+  void update_gate();
+
+  const Clock* clock_ = nullptr;
+  Observers* observers_ = nullptr;
+  uint8_t control_ = 0;
+  uint16_t divisor_ = 0;
+  bool expect_high_byte_ = false;
+  uint8_t port61_ = 0x30;
+  bool sounding_ = false;
+  uint16_t open_divisor_ = 0;
+  uint64_t open_us_ = 0;
+  std::vector<SpeakerStretch> stretches_;
+};
+
+}  // namespace pc

@@ -1,0 +1,86 @@
+// The VGA: four 64 KiB planes, the sequencer's map mask, the graphics
+// controller (set/reset, function select, read map, mode, bit mask), 32-bit
+// latches, the attribute controller's sixteen palette registers and the
+// 256-entry DAC. Reached through port_in/port_out and the CPU memory window.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "pc/observer.h"
+
+namespace pc {
+
+struct Rgb6 {
+  uint8_t r = 0, g = 0, b = 0;  // 6-bit intensities 0 to 63
+};
+
+class Vga {
+ public:
+  static constexpr uint32_t plane_bytes = 65536;
+
+  void reset();
+  // Palette and DAC writes are reported to these observers.
+  void attach(Observers* observers) { observers_ = observers; }
+
+  // Ports 3C0h to 3CFh and 3DAh's side effect on the attribute flip-flop.
+  uint8_t port_in(uint16_t port);
+  void port_out(uint16_t port, uint8_t value);
+
+  // CPU access to the memory window: a read loads the latches, a write goes
+  // through the logic unit, bit mask and map mask.
+  uint8_t cpu_read(uint16_t offset);
+  void cpu_write(uint16_t offset, uint8_t value);
+  // Equivalent to `count` cpu_write calls at consecutive offsets.
+  void cpu_fill(uint16_t offset, uint8_t value, uint32_t count);
+
+  // Direct views for the display and for tests (no side effects).
+  // Byte `offset` of the four planes: plane p in bits 8p to 8p+7.
+  uint32_t planes_at(uint16_t offset) const { return memory_[offset]; }
+  uint8_t plane_byte(int plane, uint16_t offset) const {
+    return static_cast<uint8_t>(memory_[offset] >> (8 * plane));
+  }
+  void set_planes_at(uint16_t offset, uint32_t packed) { memory_[offset] = packed; bump(); }
+  uint8_t palette(int index) const { return attribute_regs_[index & 15]; }
+  Rgb6 dac(int index) const { return dac_[index & 255]; }
+  uint32_t latches() const { return latches_; }
+  uint8_t map_mask() const { return map_mask_; }
+  uint8_t bit_mask() const { return bit_mask_; }
+  uint8_t function_select() const { return function_select_; }
+  uint8_t read_map() const { return read_map_; }
+
+  // Counts every change of memory, palette or DAC, so a display can tell
+  // whether there is anything new to present.
+  uint64_t change_count() const { return changes_; }
+
+ private:
+  void bump() { ++changes_; }
+  void recompute_masks();
+
+  std::array<uint32_t, plane_bytes> memory_{};
+  uint32_t latches_ = 0;
+
+  uint8_t sequencer_index_ = 0;
+  uint8_t map_mask_ = 0x0F;
+  uint8_t graphics_index_ = 0;
+  uint8_t set_reset_ = 0, enable_set_reset_ = 0, colour_compare_ = 0;
+  uint8_t data_rotate_ = 0, function_select_ = 0, read_map_ = 0;
+  uint8_t graphics_mode_ = 0, misc_ = 0, colour_dont_care_ = 0x0F;
+  uint8_t bit_mask_ = 0xFF;
+  // Derived when the registers are written: 32-bit forms of the masks.
+  uint32_t map_mask32_ = 0xFFFFFFFF, bit_mask32_ = 0xFFFFFFFF;
+  uint32_t set_reset32_ = 0, enable_set_reset32_ = 0;
+
+  bool attribute_flip_flop_data_ = false;
+  uint8_t attribute_index_ = 0;
+  std::array<uint8_t, 21> attribute_regs_{};  // 0-15 palette, 16-20 control
+
+  std::array<Rgb6, 256> dac_{};
+  uint8_t dac_write_index_ = 0, dac_read_index_ = 0, dac_component_ = 0;
+  Rgb6 dac_pending_{};
+  uint8_t pel_mask_ = 0xFF;
+
+  uint64_t changes_ = 0;
+  Observers* observers_ = nullptr;
+};
+
+}  // namespace pc
