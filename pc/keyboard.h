@@ -8,7 +8,10 @@ namespace pc {
 
 class Keyboard {
  public:
-  void reset() { bytes_.clear(); }
+  void reset() {
+    bytes_.clear();
+    scan_code_next = false;
+  }
   void push_char(uint8_t code) { bytes_.push_back(code); }
   void push_extended(uint8_t scan) {
     bytes_.push_back(0);
@@ -22,6 +25,10 @@ class Keyboard {
     return b;
   }
   size_t size() const { return bytes_.size(); }
+
+  // DOS's console input state: set while the 0 of an extended key has been
+  // taken and its scan code is the next byte to take.
+  bool scan_code_next = false;
 
  private:
   std::deque<uint8_t> bytes_;
