@@ -10,3 +10,11 @@ int16_t play_tone(int16_t tone);
 double exp_series(float x);
 int16_t interval_timer(int16_t mode, int32_t period_ms);
 int16_t delay_ms(int32_t ms);
+
+// What play_tone calls for each sound and each pause: the speaker routine
+// and the busy-wait of `passes` passes. Tests point them at recorders that
+// pass the call on.
+extern int16_t (*tone_sound)(uint16_t divisor, uint32_t count);
+extern void (*tone_pause)(uint32_t passes);
+// The empty counting loop of the pauses: counts from 0 up to `passes`.
+void busy_wait(uint32_t passes);

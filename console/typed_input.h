@@ -1,5 +1,6 @@
 // Typed input from standard input and the path helpers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 int16_t read_number(int16_t* value);
@@ -12,3 +13,12 @@ int16_t three_digit_value(const char* s, int16_t position);
 int16_t step_within(int16_t direction, int16_t* value, int16_t low, int16_t high);
 void step_scaled(int16_t direction, int32_t* value);
 extern int16_t scale_step;
+
+// The program's line buffer, into which read_number, read_long and
+// read_text_line scan: a program points it at its own buffer (at least 2
+// bytes); by default it is an 80-character buffer of this module. A scan
+// never stores more than console_line_size - 1 characters and the
+// terminator; the rest of an overlong line is discarded.
+extern char* console_line_buffer;
+extern size_t console_line_size;
+void set_console_line_buffer(char* buffer, size_t size);

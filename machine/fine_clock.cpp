@@ -1,0 +1,45 @@
+// The fine clock built from BIOS interrupt 1Ah (ticks since midnight) and
+// the latched countdown of timer channel 0 (65536 input clocks per tick).
+#include "machine/fine_clock.h"
+
+#include <cstdint>
+
+#include "pc/dos_regs.h"
+#include "pc/ports.h"
+
+namespace {
+
+constexpr double timer_clocks_per_ms = 1193.182;
+
+uint32_t bios_ticks() {
+  REGS regs{};
+  regs.h.ah = 0x00;
+  int86(0x1A, &regs, &regs);
+  return (static_cast<uint32_t>(regs.x.cx) << 16) | regs.x.dx;
+}
+
+// Channel 0 counts down from 65535 to 0 once per tick; control byte 00h
+// latches its count so that the two byte reads belong together.
+uint16_t channel0_count() {
+  outp(0x43, 0x00);
+  const unsigned low = static_cast<unsigned>(inp(0x40)) & 0xFF;
+  const unsigned high = static_cast<unsigned>(inp(0x40)) & 0xFF;
+  return static_cast<uint16_t>(low | (high << 8));
+}
+
+}  // namespace
+
+double fine_clock_ms(void) {
+  // A tick can end between reading the count and the tick count; read the
+  // ticks on both sides and take the count again until both agree.
+  uint32_t ticks = bios_ticks();
+  uint16_t count = channel0_count();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const uint32_t again = bios_ticks();
+    if (again == ticks) break;
+    ticks = again;
+    count = channel0_count();
+  }
+  const double clocks = static_cast<double>(ticks) * 65536.0 + (65535.0 - count);
+  return clocks / timer_clocks_per_ms;
+}

@@ -1,0 +1,176 @@
+// The DOS standard streams as C streams (fopencookie): line input from the
+// keyboard with echo and editing, output to the host and the text screen.
+#include "pc/dos_stdio.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pc/dos_console.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+// DOS's line input holds 127 characters and the Enter.
+constexpr size_t max_line_chars = 127;
+constexpr int key_backspace = 8, key_enter = 13, key_escape = 27, key_ctrl_z = 26;
+
+// Writes to the host's fd 1 in full, and the same text onto the PC's text
+// screen, where a line feed also returns the carriage as the C library's
+// text mode does.
+void console_write(const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(1, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the host's output is gone; the screen still follows
+    }
+  }
+  TextScreen& text = machine().text;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') text.write('\r');
+    text.write(data[i]);
+  }
+}
+
+// The characters of one typed line with the screen cells each one's echo
+// took, so that Backspace can take the echo back.
+struct LineInput {
+  std::string ready;  // delivered text not yet read by the C library
+  size_t ready_pos = 0;
+  bool ended = false;  // Ctrl-Z typed: no input after what is ready
+};
+
+LineInput line_input;
+
+// Echoes one typed character, control characters as ^X; returns the cells
+// the echo moved the cursor by.
+int echo_char(uint8_t c) {
+  const int before = machine().text.cursor_col();
+  if (c < 32 && c != '\t') {
+    const char shown[2] = {'^', static_cast<char>(c + 64)};
+    console_write(shown, 2);
+  } else {
+    const char shown = static_cast<char>(c);
+    console_write(&shown, 1);
+  }
+  const int after = machine().text.cursor_col();
+  return after > before ? after - before : 1;
+}
+
+// Reads one line from the keyboard as DOS's buffered input does.
+void type_line(LineInput& in) {
+  std::string line;
+  std::vector<int> widths;
+  for (;;) {
+    const int c = getch();  // Ctrl-C ends the program there
+    if (c == 0) {
+      getch();  // extended keys take no part in line input
+      continue;
+    }
+    if (c == key_enter) {
+      console_write("\r\n", 2);
+      break;
+    }
+    if (c == key_backspace) {
+      if (!line.empty()) {
+        for (int i = 0; i < widths.back(); ++i) console_write("\b \b", 3);
+        line.pop_back();
+        widths.pop_back();
+      }
+      continue;
+    }
+    if (c == key_escape) {
+      // Start the line over on the next screen line.
+      console_write("\\\r\n", 3);
+      line.clear();
+      widths.clear();
+      continue;
+    }
+    if (line.size() >= max_line_chars) {
+      console_write("\a", 1);
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+    widths.push_back(echo_char(static_cast<uint8_t>(c)));
+  }
+  const size_t end_mark = line.find(static_cast<char>(key_ctrl_z));
+  if (end_mark != std::string::npos) {
+    in.ready = line.substr(0, end_mark);
+    in.ended = true;
+  } else {
+    in.ready = line + '\n';
+  }
+  in.ready_pos = 0;
+}
+
+ssize_t dos_stdin_read(void* cookie, char* buffer, size_t size) {
+  LineInput& in = *static_cast<LineInput*>(cookie);
+  if (in.ready_pos >= in.ready.size()) {
+    if (in.ended) return 0;
+    type_line(in);
+  }
+  size_t n = in.ready.size() - in.ready_pos;
+  if (n > size) n = size;
+  in.ready.copy(buffer, n, in.ready_pos);
+  in.ready_pos += n;
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t dos_stdout_write(void*, const char* data, size_t size) {
+  console_write(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+FILE* host_stdin = nullptr;
+FILE* host_stdout = nullptr;
+FILE* dos_stdin = nullptr;
+FILE* dos_stdout = nullptr;
+
+}  // namespace
+
+void install_dos_streams() {
+  if (dos_stdin != nullptr) return;
+  std::fflush(stdout);
+  line_input = LineInput{};
+  cookie_io_functions_t in_functions{};
+  in_functions.read = dos_stdin_read;
+  cookie_io_functions_t out_functions{};
+  out_functions.write = dos_stdout_write;
+  FILE* in = fopencookie(&line_input, "r", in_functions);
+  FILE* out = fopencookie(nullptr, "w", out_functions);
+  if (in == nullptr || out == nullptr) {
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+    std::fputs("cannot set up the DOS standard streams\n", stderr);
+    return;
+  }
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  host_stdin = stdin;
+  host_stdout = stdout;
+  dos_stdin = in;
+  dos_stdout = out;
+  stdin = dos_stdin;
+  stdout = dos_stdout;
+}
+
+void restore_host_streams() {
+  if (dos_stdin == nullptr) return;
+  std::fflush(dos_stdout);
+  stdin = host_stdin;
+  stdout = host_stdout;
+  std::fclose(dos_stdin);
+  std::fclose(dos_stdout);
+  dos_stdin = dos_stdout = nullptr;
+  line_input = LineInput{};
+}
+
+}  // namespace pc
