@@ -1,0 +1,245 @@
+// The PC's DOS drives: mounting host directories under drive letters and
+// the case-insensitive, escape-proof lookup of DOS names in them.
+#include "pc/dos_drives.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+struct DriveState {
+  bool initialised = false;
+  char current = 'C';
+  std::map<char, std::string> roots;
+  std::map<char, std::vector<std::string>> directories;
+};
+
+DriveState& state() {
+  static DriveState s;
+  return s;
+}
+
+std::string canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) return {};
+  return resolved;
+}
+
+void initialise() {
+  DriveState& s = state();
+  if (s.initialised) return;
+  s.initialised = true;
+  s.current = 'C';
+  s.roots.clear();
+  s.directories.clear();
+  for (const auto& [letter, dir] : machine().options().drives) {
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (upper < 'A' || upper > 'Z') continue;
+    std::string root = canonical(dir);
+    struct stat st;
+    if (!root.empty() && stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) s.roots[upper] = root;
+  }
+  if (!s.roots.count('C')) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) {
+      std::string root = canonical(cwd);
+      if (!root.empty()) s.roots['C'] = root;
+    }
+  }
+}
+
+bool upper_equal(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// Characters DOS refuses in a name component.
+bool valid_component(const std::string& part) {
+  for (unsigned char c : part) {
+    if (c < 32 || std::strchr("*?<>|\":", c)) return false;
+  }
+  return true;
+}
+
+std::string join(const std::string& root, const std::vector<std::string>& components) {
+  std::string path = root;
+  for (const std::string& c : components) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += c;
+  }
+  return path;
+}
+
+bool inside(const std::string& root, const std::string& path) {
+  if (path == root) return true;
+  std::string prefix = root;
+  if (prefix.back() != '/') prefix += '/';
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Finds `part` in `dir`: the exact spelling first, else the first entry
+// (in sorted order) that matches it ignoring case. Empty when none does.
+std::string find_entry(const std::string& dir, const std::string& part) {
+  struct stat st;
+  std::string exact = join(dir, {part});
+  if (lstat(exact.c_str(), &st) == 0) return part;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return {};
+  std::vector<std::string> matches;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (upper_equal(n, part)) matches.push_back(n);
+  }
+  closedir(d);
+  if (matches.empty()) return {};
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
+}  // namespace
+
+std::string drive_root(char letter) {
+  initialise();
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  auto it = state().roots.find(upper);
+  return it == state().roots.end() ? std::string() : it->second;
+}
+
+char current_drive() {
+  initialise();
+  return state().current;
+}
+
+bool set_current_drive(char letter) {
+  if (drive_root(letter).empty()) return false;
+  state().current = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  return true;
+}
+
+const std::vector<std::string>& drive_directory(char letter) {
+  initialise();
+  if (letter == 0) letter = state().current;
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  return state().directories[letter];
+}
+
+void set_drive_directory(char letter, const std::vector<std::string>& components) {
+  initialise();
+  if (letter == 0) letter = state().current;
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  state().directories[letter] = components;
+}
+
+void reset_dos_drives() {
+  abandon_dos_writes();
+  state().initialised = false;
+  initialise();
+}
+
+int resolve_dos_name(const char* name, DosLocation& location) {
+  initialise();
+  location = DosLocation{};
+  if (!name) return ENOENT;
+  std::string rest = name;
+  char drive = state().current;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    rest.erase(0, 2);
+  }
+  std::string root = drive_root(drive);
+  if (root.empty()) return ENOENT;
+  location.drive = drive;
+
+  std::vector<std::string> parts;
+  bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  {
+    std::string part;
+    for (char c : rest) {
+      if (c == '\\' || c == '/') {
+        parts.push_back(part);
+        part.clear();
+      } else {
+        part += c;
+      }
+    }
+    parts.push_back(part);
+  }
+  if (absolute) parts.erase(parts.begin());
+  // A trailing separator names the directory itself ("C:\DIR\").
+  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+
+  std::vector<std::string> components = absolute ? std::vector<std::string>{} : drive_directory(drive);
+  // A name that is only a drive (or only a root) is the directory itself.
+  bool names_directory = parts.size() == 1 && parts[0].empty();
+  if (names_directory) parts.clear();
+
+  bool last_exists = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    if (part.empty()) return ENOENT;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    if (!valid_component(part)) return EINVAL;
+    std::string dir = join(root, components);
+    std::string entry = find_entry(dir, part);
+    if (entry.empty()) {
+      if (!last) return ENOENT;
+      components.push_back(part);
+      last_exists = false;
+      break;
+    }
+    components.push_back(entry);
+    if (!last) {
+      struct stat st;
+      std::string path = join(root, components);
+      if (stat(path.c_str(), &st) != 0) return EACCES;  // a dangling link
+      if (!S_ISDIR(st.st_mode)) return ENOENT;
+    }
+  }
+
+  location.components = components;
+  location.host_path = join(root, components);
+  // Whatever exists of the path must lie inside the drive once links are
+  // followed; an entry that is a link to nowhere is refused too.
+  if (last_exists) {
+    std::string real = canonical(location.host_path);
+    if (real.empty()) {
+      struct stat st;
+      return lstat(location.host_path.c_str(), &st) == 0 ? EACCES : ENOENT;
+    }
+    if (!inside(root, real)) return EACCES;
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) return ENOENT;
+    location.exists = true;
+    location.is_directory = S_ISDIR(st.st_mode);
+  } else {
+    std::vector<std::string> parent(components.begin(), components.end() - 1);
+    std::string real = canonical(join(root, parent));
+    if (real.empty()) return ENOENT;
+    if (!inside(root, real)) return EACCES;
+  }
+  return 0;
+}
+
+}  // namespace pc
