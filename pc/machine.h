@@ -37,9 +37,13 @@ struct MachineOptions {
 
 // State the video BIOS keeps in its data area.
 struct VideoBiosState {
-  uint8_t mode = 3;
+  uint8_t mode = 3;  // without bit 7
   uint8_t columns = 80;
   uint8_t text_rows = 25;
+  // 80h when the last mode set asked to keep the screen (bit 7 of AL), as
+  // function 0Fh reports it back.
+  uint8_t keep_memory_bit = 0;
+  uint16_t cursor_shape = 0x0607;  // start and end scan lines (CH, CL)
 };
 
 class Machine {
@@ -49,16 +53,20 @@ class Machine {
   // the observers. The font is loaded once and kept.
   void reset(const MachineOptions& options = {});
   const MachineOptions& options() const { return options_; }
+  // Why the font could not be loaded at the last reset; empty when it was.
+  const std::string& font_error() const { return font_error_; }
 
   // Port dispatch: one switch over every port the PC decodes.
   uint8_t port_in(uint16_t port);
   void port_out(uint16_t port, uint8_t value);
 
-  // Software interrupts 10h (video BIOS), 13h (disk BIOS), 21h (DOS).
+  // Software interrupts 10h (video BIOS), 13h (disk BIOS), 1Ah (BIOS time),
+  // 21h (DOS).
   void interrupt(int number, REGS& regs, SREGS& sregs);
 
   // Segment:offset names for program memory handed to the BIOS.
   void far_address(const void* p, uint16_t* segment, uint16_t* offset);
+  // Null for a segment that far_address never gave out.
   uint8_t* host_address(uint16_t segment, uint16_t offset);
 
   // Vertical retrace at the mode's refresh rate (60 Hz in mode 12h, else 70).
@@ -85,8 +93,14 @@ class Machine {
   void video_bios_call(REGS& regs, SREGS& sregs);
   void disk_bios_call(REGS& regs);
   void dos_call(REGS& regs, SREGS& sregs);
+  void timer_bios_call(REGS& regs);
+  // Function 00h of the video BIOS: false for a mode this adapter lacks.
+  bool set_video_mode(uint8_t mode_byte);
+  void palette_call(REGS& regs, SREGS& sregs);
 
   MachineOptions options_;
+  std::string font_error_;
+  std::string font_path_loaded_;
   std::map<const void*, uint16_t> far_segments_;
   std::map<uint16_t, uint8_t*> far_bases_;
   uint16_t next_far_segment_ = 0x1000;

@@ -1,5 +1,5 @@
 // Channel 2 of the programmable interval timer (ports 43h and 42h) and the
-// speaker gate at port 61h. The speaker sounds while bits 0 and 1 of port
+// speaker gate at port 61h; channel 0's count can be latched and read at 40h. The speaker sounds while bits 0 and 1 of port
 // 61h are both set, at 1,193,182 Hz / divisor; every such stretch is
 // reported to the observers and kept for tests.
 #pragma once
@@ -35,6 +35,8 @@ class PitSpeaker {
 
  private:
   void update_gate();
+  void open_stretch();
+  void close_stretch();
 
   const Clock* clock_ = nullptr;
   Observers* observers_ = nullptr;
@@ -46,6 +48,10 @@ class PitSpeaker {
   uint16_t open_divisor_ = 0;
   uint64_t open_us_ = 0;
   std::vector<SpeakerStretch> stretches_;
+  // Channel 0: a latched count read low byte, then high byte.
+  bool channel0_latched_ = false;
+  uint16_t channel0_latch_ = 0;
+  bool channel0_high_next_ = false;
 };
 
 }  // namespace pc

@@ -47,6 +47,21 @@ class Vga {
   uint8_t bit_mask() const { return bit_mask_; }
   uint8_t function_select() const { return function_select_; }
   uint8_t read_map() const { return read_map_; }
+  uint8_t graphics_mode() const { return graphics_mode_; }
+  uint8_t attribute_reg(int index) const { return attribute_regs_[index % 21]; }
+  uint8_t pel_mask() const { return pel_mask_; }
+  bool chain4() const { return chain4_; }
+
+  // The DAC register that pixels of colour value `value` (0-15) show, through
+  // the palette register, the attribute controller's colour select and the
+  // pel mask, as the display hardware forms it.
+  uint8_t dac_index_of(int value) const;
+  // The colour that pixels of colour value `value` show on the screen.
+  Rgb6 colour_of(int value) const { return dac_[dac_index_of(value)]; }
+
+  // While false, palette and DAC writes are not reported (the BIOS loading a
+  // mode's defaults); the writes themselves still happen.
+  void set_reporting(bool on) { reporting_ = on; }
 
   // Counts every change of memory, palette or DAC, so a display can tell
   // whether there is anything new to present.
@@ -55,12 +70,21 @@ class Vga {
  private:
   void bump() { ++changes_; }
   void recompute_masks();
+  void graphics_write(uint8_t index, uint8_t value);
+  void attribute_write(uint8_t value);
+  void dac_data_write(uint8_t value);
+  uint8_t dac_data_read();
+  // The four plane bytes a CPU byte turns into before the map mask applies.
+  uint32_t combine(uint8_t value, uint32_t latch) const;
+  uint32_t alu(uint32_t data, uint32_t mask32, uint32_t latch) const;
 
   std::array<uint32_t, plane_bytes> memory_{};
   uint32_t latches_ = 0;
 
   uint8_t sequencer_index_ = 0;
   uint8_t map_mask_ = 0x0F;
+  std::array<uint8_t, 5> sequencer_regs_{};  // 0-4; 2 mirrors map_mask_
+  bool chain4_ = false;  // memory mode bit 3: linear 256-colour addressing
   uint8_t graphics_index_ = 0;
   uint8_t set_reset_ = 0, enable_set_reset_ = 0, colour_compare_ = 0;
   uint8_t data_rotate_ = 0, function_select_ = 0, read_map_ = 0;
@@ -77,10 +101,12 @@ class Vga {
   std::array<Rgb6, 256> dac_{};
   uint8_t dac_write_index_ = 0, dac_read_index_ = 0, dac_component_ = 0;
   Rgb6 dac_pending_{};
+  bool dac_reading_ = false;
   uint8_t pel_mask_ = 0xFF;
 
   uint64_t changes_ = 0;
   Observers* observers_ = nullptr;
+  bool reporting_ = true;
 };
 
 }  // namespace pc

@@ -1,0 +1,115 @@
+// The fine clock, the timer-tick time of day that DOS and the BIOS report,
+// and the BIOS time service (interrupt 1Ah).
+#include "pc/clock.h"
+
+#include <ctime>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint64_t input_hz = 1193182;
+constexpr uint64_t clocks_per_day = uint64_t{ticks_per_day} * 65536;
+
+// Microseconds to timer input clocks, rounded down, without overflow for
+// any realistic run time.
+uint64_t us_to_clocks(uint64_t us) {
+  return (us / 1000000) * input_hz + (us % 1000000) * input_hz / 1000000;
+}
+
+uint64_t host_us_of_day() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+            1000000;
+  if (us < 0) us += 1000000;
+  uint64_t seconds = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 +
+                     uint64_t(local.tm_sec > 59 ? 59 : local.tm_sec);
+  return seconds * 1000000 + uint64_t(us);
+}
+
+}  // namespace
+
+void Clock::reset(std::optional<uint32_t> start_ms_of_day) {
+  start_ = std::chrono::steady_clock::now();
+  start_us_of_day_ = start_ms_of_day ? uint64_t{*start_ms_of_day % 86400000u} * 1000 : host_us_of_day();
+  start_clocks_ = us_to_clocks(start_us_of_day_);
+  manual_ = false;
+  manual_us_ = 0;
+  offset_us_ = 0;
+  last_day_read_ = start_clocks_ / clocks_per_day;
+}
+
+uint64_t Clock::real_us() const {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+          .count());
+}
+
+uint64_t Clock::now_us() const {
+  if (manual_) return manual_us_;
+  int64_t t = static_cast<int64_t>(real_us()) + offset_us_;
+  return t < 0 ? 0 : static_cast<uint64_t>(t);
+}
+
+void Clock::set_manual(bool manual) {
+  if (manual == manual_) return;
+  if (manual) {
+    manual_us_ = now_us();
+  } else {
+    // Carry on in real time from the value the manual clock reached.
+    offset_us_ = static_cast<int64_t>(manual_us_) - static_cast<int64_t>(real_us());
+  }
+  manual_ = manual;
+}
+
+void Clock::advance_us(uint64_t us) {
+  if (manual_)
+    manual_us_ += us;
+  else
+    offset_us_ += static_cast<int64_t>(us);
+}
+
+uint64_t Clock::input_clocks() const { return start_clocks_ + us_to_clocks(now_us()); }
+
+uint32_t Clock::ticks_since_midnight() const {
+  return static_cast<uint32_t>((input_clocks() % clocks_per_day) >> 16);
+}
+
+uint16_t Clock::channel0_count() const {
+  return static_cast<uint16_t>(65535 - (input_clocks() & 0xFFFF));
+}
+
+bool Clock::take_midnight_flag() {
+  uint64_t day = input_clocks() / clocks_per_day;
+  bool passed = day != last_day_read_;
+  last_day_read_ = day;
+  return passed;
+}
+
+TimeOfDay Clock::time_of_day() const {
+  // Whole ticks back to hundredths of a second, rounded down, as DOS does.
+  uint64_t hundredths = uint64_t{ticks_since_midnight()} * 6553600 / input_hz;
+  TimeOfDay t;
+  t.hours = static_cast<uint8_t>(hundredths / 360000);
+  t.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);
+  t.seconds = static_cast<uint8_t>(hundredths / 100 % 60);
+  t.hundredths = static_cast<uint8_t>(hundredths % 100);
+  return t;
+}
+
+// BIOS time service: AH=00h reads the tick count (CX high word, DX low word)
+// and whether midnight passed since the last read (AL).
+void Machine::timer_bios_call(REGS& regs) {
+  if (regs.h.ah != 0x00) return;
+  uint32_t ticks = clock.ticks_since_midnight();
+  regs.h.al = clock.take_midnight_flag() ? 1 : 0;
+  regs.x.cx = static_cast<uint16_t>(ticks >> 16);
+  regs.x.dx = static_cast<uint16_t>(ticks & 0xFFFF);
+}
+
+}  // namespace pc

@@ -1,0 +1,67 @@
+// What a DOS C compiler's library offers for reaching the machine: software
+// interrupts with register blocks, far addresses, port I/O, the A000h video
+// segment and exit.
+#include <cstdio>
+
+#include "pc/dos_process.h"
+#include "pc/dos_regs.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/video_memory.h"
+
+int int86(int intno, const REGS* in, REGS* out) {
+  SREGS seg{};
+  return int86x(intno, in, out, &seg);
+}
+
+int int86x(int intno, const REGS* in, REGS* out, SREGS* seg) {
+  REGS regs = *in;
+  SREGS sregs = seg ? *seg : SREGS{};
+  regs.x.cflag = 0;
+  pc::machine().interrupt(intno, regs, sregs);
+  *out = regs;
+  if (seg) *seg = sregs;
+  return out->x.ax;
+}
+
+void far_address(const void* p, uint16_t* segment, uint16_t* offset) {
+  pc::machine().far_address(p, segment, offset);
+}
+
+int inp(unsigned port) { return pc::machine().port_in(static_cast<uint16_t>(port)); }
+
+int outp(unsigned port, int value) {
+  pc::machine().port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+  return value;
+}
+
+unsigned inpw(unsigned port) {
+  unsigned low = static_cast<unsigned>(inp(port));
+  return low | static_cast<unsigned>(inp(port + 1)) << 8;
+}
+
+unsigned outpw(unsigned port, unsigned value) {
+  // A word written to a port pair: the low byte to the port (an index
+  // register), the high byte to the next (its data register).
+  outp(port, static_cast<int>(value & 0xFF));
+  outp(port + 1, static_cast<int>((value >> 8) & 0xFF));
+  return value;
+}
+
+VideoByte::operator uint8_t() const { return pc::machine().vga.cpu_read(offset_); }
+
+VideoByte& VideoByte::operator=(uint8_t value) {
+  pc::machine().vga.cpu_write(offset_, value);
+  return *this;
+}
+
+void VideoSegment::fill(uint16_t offset, uint8_t value, uint32_t count) const {
+  pc::machine().vga.cpu_fill(offset, value, count);
+}
+
+VideoSegment video_segment() { return VideoSegment{}; }
+
+void dos_exit(int status) {
+  std::fflush(stdout);
+  throw pc::ProgramExit{status};
+}

@@ -1,0 +1,150 @@
+// The machine: reset, the port and interrupt dispatch, far addresses for
+// program memory, the vertical retrace timeline and waiting for input.
+#include "pc/machine.h"
+
+#include <cstdio>
+
+#include "pc/dos_process.h"
+
+namespace pc {
+
+Machine::Machine() { reset(); }
+
+Machine& machine() {
+  static Machine the_machine;
+  return the_machine;
+}
+
+void Machine::reset(const MachineOptions& options) {
+  options_ = options;
+  host = nullptr;
+  observers.clear();
+  clock.reset(options.start_ms_of_day);
+  vga.reset();
+  vga.attach(&observers);
+  pit_speaker.reset(&clock, &observers);
+  keyboard.reset();
+  text.clear();
+  floppies.reset();
+  for (int d = 0; d < 2; ++d) floppies.drive(d).has_disk = options.disk_in[d];
+  far_segments_.clear();
+  far_bases_.clear();
+  next_far_segment_ = 0x1000;
+  video_bios = VideoBiosState{};
+
+  // The font is read once and kept, unless another one is asked for.
+  const std::string font_path = options.font_path.empty() ? default_font_path : options.font_path;
+  if (!font.loaded() || font_path != font_path_loaded_) {
+    std::string error;
+    if (font.load(font_path, error)) {
+      font_path_loaded_ = font_path;
+      font_error_.clear();
+    } else {
+      font_path_loaded_.clear();
+      font_error_ = error.empty() ? "cannot read the font " + font_path : error;
+    }
+  }
+
+  set_video_mode(0x03);
+}
+
+uint8_t Machine::port_in(uint16_t port) {
+  switch (port) {
+    case 0x40:
+    case 0x42:
+    case 0x61:
+      return pit_speaker.port_in(port);
+    case 0x3DA: {
+      // Input status 1: bit 3 vertical retrace, bit 0 display disabled
+      // (horizontal or vertical blanking). Reading it also resets the
+      // attribute controller's flip-flop.
+      vga.port_in(port);
+      const uint64_t ns = clock.now_us() * 1000;
+      constexpr uint64_t line_ns = 31778, line_blank_ns = 6356;
+      const bool retrace = in_vertical_retrace();
+      const bool blank = retrace || ns % line_ns < line_blank_ns;
+      return static_cast<uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+    }
+    default:
+      if (port >= 0x3C0 && port <= 0x3CF) return vga.port_in(port);
+      return 0xFF;
+  }
+}
+
+void Machine::port_out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x42:
+    case 0x43:
+    case 0x61:
+      pit_speaker.port_out(port, value);
+      break;
+    default:
+      if (port >= 0x3C0 && port <= 0x3CF) vga.port_out(port, value);
+      break;
+  }
+}
+
+void Machine::interrupt(int number, REGS& regs, SREGS& sregs) {
+  switch (number) {
+    case 0x10:
+      video_bios_call(regs, sregs);
+      break;
+    case 0x13:
+      disk_bios_call(regs);
+      break;
+    case 0x1A:
+      timer_bios_call(regs);
+      break;
+    case 0x21:
+      dos_call(regs, sregs);
+      break;
+    default:
+      break;
+  }
+}
+
+void Machine::far_address(const void* p, uint16_t* segment, uint16_t* offset) {
+  auto found = far_segments_.find(p);
+  uint16_t seg;
+  if (found != far_segments_.end()) {
+    seg = found->second;
+  } else {
+    if (next_far_segment_ == 0) {
+      // Every segment has been handed out: start the table again.
+      far_segments_.clear();
+      far_bases_.clear();
+      next_far_segment_ = 0x1000;
+    }
+    seg = next_far_segment_++;
+    far_segments_[p] = seg;
+    far_bases_[seg] = static_cast<uint8_t*>(const_cast<void*>(p));
+  }
+  if (segment) *segment = seg;
+  if (offset) *offset = 0;
+}
+
+uint8_t* Machine::host_address(uint16_t segment, uint16_t offset) {
+  auto found = far_bases_.find(segment);
+  return found == far_bases_.end() ? nullptr : found->second + offset;
+}
+
+double Machine::refresh_hz() const { return video_bios.mode == 0x12 ? 60.0 : 70.0; }
+
+bool Machine::in_vertical_retrace() const {
+  constexpr uint64_t retrace_ns = 1400000;
+  const uint64_t frame_ns = video_bios.mode == 0x12 ? 16666667 : 14285714;
+  const uint64_t ns = clock.now_us() * 1000;
+  return ns % frame_ns >= frame_ns - retrace_ns;
+}
+
+void Machine::wait_for_input(int timeout_ms) {
+  if (host) {
+    host->wait_for_input(timeout_ms);
+    return;
+  }
+  // Without a host no key will ever come.
+  std::fputs("key script ended\n", stderr);
+  throw ProgramExit{2};
+}
+
+}  // namespace pc
