@@ -1,0 +1,215 @@
+// The palette file commands' program-wide state and the walking of a
+// library file in memory. Every walk stops at the end-of-data byte and every
+// copy is bounded by its destination, whatever the file holds.
+#include "palfile/library.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/dos_files.h"
+
+FILE* library_file = nullptr;
+int32_t library_length = 0;
+unsigned char* library_text = nullptr;
+uint16_t scan_pos = 0;
+char record_names[record_capacity][descriptor_size];
+int16_t record_count = 0;
+char library_path[file_name_size];
+
+namespace {
+
+const char descriptor_mark[] = "Palette descriptor:";
+constexpr int descriptor_mark_length = 19;
+constexpr int descriptor_text_start = 20;
+constexpr int longest_line = 79;
+
+bool at_end() { return library_text[scan_pos] == end_of_data; }
+
+// Moves scan_pos to the LF that ends the current line (at once when it is
+// on one already), or to the end-of-data byte.
+void to_line_end() {
+  while (library_text[scan_pos] != '\n' && !at_end()) ++scan_pos;
+}
+
+// Steps one character, then on to the next LF.
+void to_next_line_end() {
+  if (!at_end()) ++scan_pos;
+  to_line_end();
+}
+
+void past_line_end() {
+  if (library_text[scan_pos] == '\n') ++scan_pos;
+}
+
+bool is_end_line(const char* line) { return std::strncmp(line, "end", 3) == 0; }
+
+}  // namespace
+
+int16_t is_palette_file(void) {
+  int n = 0;
+  for (;;) {
+    int c = std::fgetc(library_file);
+    if (c == EOF) return 0;
+    if (c == '\n') break;
+    // The 81st character of a longer line is read and dropped.
+    if (n < 80) line_buffer[n++] = static_cast<char>(c);
+    else break;
+  }
+  if (n < descriptor_mark_length) return 0;
+  return std::memcmp(line_buffer, descriptor_mark, descriptor_mark_length) == 0 ? -1 : 0;
+}
+
+int16_t next_line(char* destination) {
+  int n = 0;
+  for (;;) {
+    unsigned char c = library_text[scan_pos];
+    if (c == end_of_data) {
+      destination[n] = 0;
+      return -1;
+    }
+    ++scan_pos;
+    if (c == '\n') break;
+    if (n < longest_line) destination[n++] = static_cast<char>(c);
+  }
+  destination[n] = 0;
+  return 0;
+}
+
+void scan_records(int16_t* count) {
+  scan_pos = 0;
+  int16_t n = 0;
+  while (next_line(line_buffer) == 0) {
+    if (n < record_capacity) {
+      const char* text = std::strlen(line_buffer) > descriptor_text_start ? line_buffer + descriptor_text_start : "";
+      size_t length = strnlen(text, descriptor_size - 1);
+      std::memcpy(record_names[n], text, length);
+      record_names[n][length] = 0;
+      ++n;
+    }
+    to_line_end();
+    to_next_line_end();
+    past_line_end();
+    while (next_line(line_buffer) == 0 && !is_end_line(line_buffer)) {
+    }
+  }
+  record_count = n;
+  *count = n;
+}
+
+void skip_record_head(void) {
+  to_line_end();
+  to_next_line_end();
+  to_next_line_end();
+  past_line_end();
+}
+
+void skip_record(void) {
+  skip_record_head();
+  while (next_line(line_buffer) == 0 && !is_end_line(line_buffer)) {
+  }
+}
+
+int32_t read_library(void) {
+  std::fseek(library_file, 0, SEEK_SET);
+  library_length = static_cast<int32_t>(dos_filelength(library_file) & 0xFFFF);
+  library_text = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(library_length) + 1));
+  if (!library_text) {
+    std::fclose(library_file);
+    library_file = nullptr;
+    return -1;
+  }
+  int32_t n = 0;
+  int c;
+  while (n < library_length && (c = std::fgetc(library_file)) != EOF) {
+    library_text[n++] = static_cast<unsigned char>(c);
+  }
+  library_text[n] = end_of_data;
+  std::fclose(library_file);
+  library_file = nullptr;
+  scan_pos = 0;
+  return n;
+}
+
+void free_library(void) {
+  std::free(library_text);
+  library_text = nullptr;
+}
+
+int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
+                            float* saturation) {
+  int r;
+  if (std::sscanf(line, "%2d", &r) != 1 || r < 0 || r > 15) return -1;
+  if (std::strlen(line) <= 4) return -1;
+  float h, l, s;
+  if (std::sscanf(line + 4, "%f %f %f", &h, &l, &s) != 3) return -1;
+  if (!std::isfinite(h) || !std::isfinite(l) || !std::isfinite(s)) return -1;
+  *reg = static_cast<int16_t>(r);
+  *hue = h;
+  *lightness = l;
+  *saturation = s;
+  return 0;
+}
+
+void LibraryCheck::feed(unsigned char c) {
+  if (faulty) return;
+  if (c == end_of_data) {
+    faulty = true;
+    return;
+  }
+  if (c != '\n') {
+    if (length >= longest_line) faulty = true;
+    else line[length++] = static_cast<char>(c);
+    return;
+  }
+  line[length] = 0;
+  switch (stage) {
+    case 0:
+      if (length < descriptor_text_start ||
+          (records == 0 && std::memcmp(line, descriptor_mark, descriptor_mark_length) != 0)) {
+        faulty = true;
+      }
+      ++records;
+      stage = 1;
+      break;
+    case 1:
+    case 2:
+      ++stage;
+      break;
+    default:
+      if (is_end_line(line)) {
+        stage = 0;
+      } else {
+        int16_t r;
+        float h, l, s;
+        if (parse_register_line(line, &r, &h, &l, &s) != 0) faulty = true;
+      }
+      break;
+  }
+  length = 0;
+}
+
+bool LibraryCheck::well_formed() const { return !faulty && length == 0 && stage == 0 && records > 0; }
+
+bool library_well_formed(const unsigned char* text, size_t length) {
+  LibraryCheck check;
+  for (size_t i = 0; i < length && !check.faulty; ++i) check.feed(text[i]);
+  return check.well_formed();
+}
+
+bool load_lines_well_formed(void) {
+  uint16_t saved = scan_pos;
+  char line[80];
+  bool ok = false;
+  while (next_line(line) == 0) {
+    if (std::strcmp(line, "end") == 0) {
+      ok = true;
+      break;
+    }
+    int16_t r;
+    float h, l, s;
+    if (parse_register_line(line, &r, &h, &l, &s) != 0) break;
+  }
+  scan_pos = saved;
+  return ok;
+}

@@ -1,0 +1,83 @@
+// The program-wide state of the palette file commands and the walking of a
+// library file held in memory: the file test, the line cursor, the record
+// scan and skip, and the check of a file's record structure.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "editor/shared_state.h"
+
+// The longest file held in memory: its length is counted in 16 bits and the
+// buffer also holds the end-of-data byte.
+constexpr int32_t library_limit = 65535;
+constexpr unsigned char end_of_data = 0xFF;
+constexpr int descriptor_size = 33;  // 32 characters and the terminator
+// The fewest bytes one record takes in memory: a descriptor line of 20
+// characters, two empty lines and "end", each with its LF. record_names
+// holds as many records as a file within library_limit can hold.
+constexpr int smallest_record = 21 + 1 + 1 + 4;
+constexpr int record_capacity = (library_limit + smallest_record - 1) / smallest_record;
+
+extern FILE* library_file;
+extern int32_t library_length;
+extern unsigned char* library_text;
+extern uint16_t scan_pos;
+extern char record_names[record_capacity][descriptor_size];
+extern int16_t record_count;
+// The name of the file the command works on, as the entry field gave it.
+extern char library_path[file_name_size];
+
+// Reads the first line of library_file (at most 80 characters of it):
+// -1 when it begins with "Palette descriptor:", else 0.
+int16_t is_palette_file(void);
+// Copies the line at scan_pos into `destination` (80 bytes; a longer line
+// is cut at 79 characters) without its LF and moves past the LF: 0. At the
+// end-of-data byte: -1, with scan_pos left on it.
+int16_t next_line(char* destination);
+// Walks every record from the start, storing the descriptors in
+// record_names; `count` receives the number of records.
+void scan_records(int16_t* count);
+// Moves scan_pos from the start of a record to the line after its end line.
+void skip_record(void);
+// Moves scan_pos from the start of a record past its descriptor, header and
+// rule lines, to its first register line.
+void skip_record_head(void);
+
+// Reads the rest of library_file from its start into a new library_text of
+// library_length + 1 bytes, ended by the end-of-data byte, and closes the
+// file. The caller has checked that the length is within library_limit.
+// Returns the number of characters read, or -1 (library_text null) when no
+// memory could be had.
+int32_t read_library(void);
+void free_library(void);
+
+// Reads one register line as the load does: the register number (at most
+// two digits after any blanks, 0 to 15) and three finite numbers from the
+// fifth character on. Returns 0 and fills the outputs, or -1.
+int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
+                            float* saturation);
+
+// Checks the record structure of a library file as its characters (LF line
+// ends, as read in text mode) arrive: every line at most 79 characters and
+// ended by an LF; the first line a descriptor line beginning with
+// "Palette descriptor:"; each record a descriptor line of at least 20
+// characters, two more lines, register lines that parse, and an end line
+// (first three characters "end"); nothing after the last end line; no
+// end-of-data byte inside the file.
+struct LibraryCheck {
+  void feed(unsigned char c);
+  // True when the characters fed so far are a well-formed library file.
+  bool well_formed() const;
+
+  int stage = 0;  // 0 descriptor, 1 header, 2 rule, 3 register or end line
+  int records = 0;
+  bool faulty = false;
+  int length = 0;
+  char line[80] = {};
+};
+bool library_well_formed(const unsigned char* text, size_t length);
+
+// From scan_pos, at the first register line of the chosen record: true when
+// every line up to the first line that is exactly "end" is a register line
+// that parses. Leaves scan_pos where it was.
+bool load_lines_well_formed(void);

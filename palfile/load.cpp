@@ -1,0 +1,92 @@
+// The load command: asks for a library file, checks it whole, lets the user
+// pick a record and sets the registers that the record names.
+#include <cstdio>
+#include <cstring>
+
+#include "colour/hlsdac.h"
+#include "editor/editor.h"
+#include "editor/overlays.h"
+#include "editor/shared_state.h"
+#include "palfile/commands.h"
+#include "palfile/library.h"
+#include "palfile/palfile.h"
+#include "palfile/record_list.h"
+#include "pc/dos_files.h"
+#include "pc/graph.h"
+
+namespace {
+
+// Opens library_path and reads it into library_text. On a refusal the
+// message has been shown and answered, and nothing is held.
+bool read_chosen_file() {
+  library_file = dos_fopen(library_path, "rt");
+  if (!library_file) {
+    show_and_wait(5);
+    return false;
+  }
+  if (!is_palette_file()) {
+    std::fclose(library_file);
+    library_file = nullptr;
+    show_and_wait(1);
+    return false;
+  }
+  if (dos_filelength(library_file) > library_limit) {
+    std::fclose(library_file);
+    library_file = nullptr;
+    show_and_wait(6);
+    return false;
+  }
+  int32_t characters = read_library();
+  if (characters < 0) {
+    show_and_wait(6);
+    return false;
+  }
+  if (!library_well_formed(library_text, static_cast<size_t>(characters))) {
+    free_library();
+    show_and_wait(1);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void load_palette(const char* current_name, char* returned_name) {
+  short text_colour = gr_settextcolor(15);
+  message_window(0, 0);
+  for (;;) {
+    if (!ask_file_name(current_name)) break;
+    if (!read_chosen_file()) continue;
+
+    int16_t count = 0, chosen = 0;
+    scan_records(&count);
+    choose_record(1, library_path, count, &chosen);
+    scan_pos = 0;
+    for (int16_t i = 0; i < chosen; ++i) skip_record();
+    // Past the descriptor, header and rule lines.
+    skip_record_head();
+    // A record whose lines up to its "end" do not all load is refused
+    // before any register changes.
+    if (!load_lines_well_formed()) {
+      free_library();
+      show_and_wait(1);
+      continue;
+    }
+    copy_file_name(returned_name, library_path);
+    while (next_line(line_buffer) == 0 && std::strcmp(line_buffer, "end") != 0) {
+      int16_t r;
+      RegisterHls value;
+      parse_register_line(line_buffer, &r, &value.hue, &value.lightness, &value.saturation);
+      palette_table[r] = value;
+      int16_t code = hlsdac(value.lightness, value.hue, value.hue, value.saturation, 1, r, 1);
+      if (code != 0) {
+        free_library();
+        palette_abort(code);
+      }
+    }
+    free_library();
+    break;
+  }
+  message_window(2, 0);
+  gr_settextcolor(text_colour);
+}
