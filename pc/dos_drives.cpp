@@ -149,8 +149,8 @@ void set_drive_directory(char letter, const std::vector<std::string>& components
 
 void reset_dos_drives() {
   abandon_dos_writes();
+  // The mounts are read again from the machine's options when next needed.
   state().initialised = false;
-  initialise();
 }
 
 int resolve_dos_name(const char* name, DosLocation& location) {

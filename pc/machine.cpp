@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "pc/dos_drives.h"
 #include "pc/dos_process.h"
 
 namespace pc {
@@ -17,6 +18,7 @@ Machine& machine() {
 
 void Machine::reset(const MachineOptions& options) {
   options_ = options;
+  reset_dos_drives();
   host = nullptr;
   observers.clear();
   clock.reset(options.start_ms_of_day);
