@@ -1,0 +1,83 @@
+// The thin machine services: video mode read and set through the video BIOS,
+// a speaker tone on timer channel 2, a sixteen-colour DAC block load that
+// follows the palette registers, and the DOS time of day.
+#include "machine/machine_services.h"
+
+#include "pc/dos_regs.h"
+#include "pc/ports.h"
+
+int16_t get_video_mode(void) {
+  REGS regs{};
+  regs.h.ah = 0x0F;  // get current video mode: AL mode, AH columns, BH page
+  int86(0x10, &regs, &regs);
+  // Sign-extend the mode byte, so that bit 7 survives a round trip through
+  // set_video_mode.
+  return static_cast<int16_t>(static_cast<int8_t>(regs.h.al));
+}
+
+void set_video_mode(int16_t mode) {
+  REGS regs{};
+  regs.h.ah = 0x00;
+  regs.h.al = static_cast<uint8_t>(mode);  // the low byte only
+  int86(0x10, &regs, &regs);
+}
+
+int16_t speaker_tone(uint16_t divisor, uint32_t count) {
+  outp(0x43, 0xB6);  // channel 2, low byte then high byte, square wave, binary
+  outp(0x42, divisor & 0xFF);
+  outp(0x42, (divisor >> 8) & 0xFF);
+  const int gate = inp(0x61);
+  outp(0x61, gate | 0x03);  // open the channel 2 gate, connect the speaker
+
+  // Decrement before testing: a count of 0 runs the full 65536 passes. The
+  // counter is volatile so that every pass really happens.
+  volatile uint32_t passes = count != 0 ? count : 65536u;
+  do {
+    passes = passes - 1;
+  } while (passes != 0);
+
+  outp(0x61, gate);
+  return 0;
+}
+
+void load_dac_block(const uint8_t* block) {
+  for (uint8_t r = 0; r < 16; ++r) {
+    // Which DAC register palette register r shows.
+    REGS regs{};
+    regs.x.ax = 0x1007;
+    regs.h.bl = r;
+    int86(0x10, &regs, &regs);
+    const uint8_t dac_register = regs.h.bh;
+
+    // Triple r goes to that one DAC register.
+    REGS out{};
+    out.x.ax = 0x1012;
+    out.x.bx = dac_register;
+    out.x.cx = 1;
+    SREGS sregs{};
+    far_address(block + 3 * r, &sregs.es, &out.x.dx);
+    int86x(0x10, &out, &out, &sregs);
+  }
+}
+
+namespace {
+// The last reading, as four words with zero high bytes.
+struct TimeRecord {
+  int16_t hours, minutes, seconds, hundredths;
+};
+TimeRecord last_time{};
+}  // namespace
+
+void get_time_of_day(int16_t* hours, int16_t* minutes, int16_t* seconds, int16_t* hundredths) {
+  REGS regs{};
+  regs.h.ah = 0x2C;  // get system time
+  int86(0x21, &regs, &regs);
+  last_time.hours = regs.h.ch;
+  last_time.minutes = regs.h.cl;
+  last_time.seconds = regs.h.dh;
+  last_time.hundredths = regs.h.dl;
+  *hours = last_time.hours;
+  *minutes = last_time.minutes;
+  *seconds = last_time.seconds;
+  *hundredths = last_time.hundredths;
+}

@@ -1,0 +1,61 @@
+// The floppy drive probe: a time-out is "not ready", any other answer is
+// ready, and drives other than A and B are never probed.
+#include "machine/floppy_probe.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/machine.h"
+
+namespace {
+
+struct ProbeCase {
+  char letter;
+  bool disk_a, disk_b;
+  int16_t expected;
+  bool probes;  // whether the disk BIOS is asked at all
+};
+
+class FloppyProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(FloppyProbe, AnswersFromTheDiskBios) {
+  const ProbeCase& c = GetParam();
+  pc::MachineOptions options;
+  options.disk_in[0] = c.disk_a;
+  options.disk_in[1] = c.disk_b;
+  pc::machine().reset(options);
+  // On a manual clock an empty drive's time-out moves time on; a drive that
+  // is not probed leaves it standing.
+  pc::machine().clock.set_manual(true);
+  const uint64_t before_us = pc::machine().clock.now_us();
+
+  EXPECT_EQ(drive_not_ready(c.letter), c.expected) << "letter " << c.letter;
+  if (!c.probes) {
+    EXPECT_EQ(pc::machine().clock.now_us(), before_us) << "letter " << c.letter;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FloppyProbe,
+    ::testing::Values(
+        // A diskette answers, though the verify of sector 0 reports an error.
+        ProbeCase{'a', true, false, 0, true}, ProbeCase{'A', true, false, 0, true},
+        ProbeCase{'b', false, true, 0, true},
+        // An empty drive times out.
+        ProbeCase{'B', true, false, -1, true}, ProbeCase{'b', true, false, -1, true},
+        ProbeCase{'A', false, true, -1, true},
+        // Other drives are not floppies: 0 at once, with or without disks.
+        ProbeCase{'c', false, false, 0, false}, ProbeCase{'C', false, false, 0, false},
+        ProbeCase{'D', false, false, 0, false}, ProbeCase{'z', false, false, 0, false},
+        ProbeCase{'1', false, false, 0, false}, ProbeCase{'@', false, false, 0, false},
+        ProbeCase{'\0', false, false, 0, false}));
+
+TEST(FloppyProbeTimeOut, EmptyDriveTakesTheBiosTimeOut) {
+  // The positive control for the "not probed" check above.
+  pc::machine().reset();
+  pc::machine().clock.set_manual(true);
+  const uint64_t before_us = pc::machine().clock.now_us();
+  EXPECT_EQ(drive_not_ready('b'), -1);
+  EXPECT_GT(pc::machine().clock.now_us(), before_us);
+}
+
+}  // namespace
