@@ -53,6 +53,21 @@ void calibration_loop() {
   for (int outer = 0; outer < 5; ++outer) busy_wait(65535);
 }
 
+// Runs the calibration loop timing each outer pass on the fine clock, and
+// gives five times the fastest pass: a pass the host's scheduler cut into
+// would otherwise make every tone of the run too short.
+double timed_calibration_loop() {
+  double fastest = -1.0;
+  for (int outer = 0; outer < 5; ++outer) {
+    const double start = fine_clock_ms();
+    busy_wait(65535);
+    double pass = fine_clock_ms() - start;
+    if (pass < 0.0) pass += fine_clock_day_ms;  // midnight came in between
+    if (fastest < 0.0 || pass < fastest) fastest = pass;
+  }
+  return 5.0 * fastest;
+}
+
 // base x speed_factor truncated toward zero, kept within 32 bits.
 uint32_t scaled_passes(uint32_t base) {
   const double passes = static_cast<double>(base) * static_cast<double>(speed_factor);
@@ -71,18 +86,13 @@ void busy_wait(uint32_t passes) {
 int32_t calibrate_speed(void) {
   calibration_loop();  // once untimed, so the timed run finds everything warm
   const uint32_t t0 = millisecond_of_day();
-  const double fine0 = fine_clock_ms();
-  calibration_loop();
-  const double fine1 = fine_clock_ms();
+  const double fine_elapsed = timed_calibration_loop();
   const uint32_t t1 = millisecond_of_day();
-
   const uint32_t elapsed = ms_between(t0, t1);
-  double fine_elapsed = fine1 - fine0;
-  if (fine_elapsed < 0.0) fine_elapsed += fine_clock_day_ms;
 
-  // The DOS clock moves in 55 ms ticks, far coarser than one calibration
-  // loop takes on a fast machine; the fine clock measures the same loop to
-  // a microsecond. Without any measurable time the factor stays neutral.
+  // The DOS clock moves in 55 ms ticks, far coarser than a calibration loop
+  // takes on a fast machine, so the factor comes from the fine clock. With
+  // no measurable time at all the factor stays neutral.
   double factor = 1.0;
   if (fine_elapsed > 0.0)
     factor = 1485.0 / fine_elapsed;

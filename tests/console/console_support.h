@@ -1,0 +1,67 @@
+// Shared pieces of the console tests: typing keys into the PC's keyboard,
+// recording the keys a program takes, counting beeps, and catching what the
+// program writes to the host's standard output.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace console_test {
+
+// Types `text` character by character (ordinary keys only).
+inline void type(const std::string& text) {
+  for (unsigned char c : text) pc::machine().keyboard.push_char(c);
+}
+inline void type_extended(uint8_t scan) { pc::machine().keyboard.push_extended(scan); }
+
+struct KeyRecorder : pc::MachineObserver {
+  std::vector<std::pair<int, bool>> keys;
+  void key_taken(int code, bool extended) override { keys.emplace_back(code, extended); }
+};
+
+// Speaker stretches sounded at `divisor` since the machine was reset.
+inline int stretches_of(uint16_t divisor) {
+  int n = 0;
+  for (const pc::SpeakerStretch& s : pc::machine().pit_speaker.stretches())
+    if (s.divisor == divisor) ++n;
+  return n;
+}
+// Tone 2 sounds two stretches of divisor 1331.
+inline int refusal_beeps() { return stretches_of(1331) / 2; }
+
+// Points the host's fd 1 at a scratch file until finish().
+class StdoutCapture {
+ public:
+  StdoutCapture() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = dup(1);
+    dup2(fileno(file_), 1);
+  }
+  ~StdoutCapture() { finish(); }
+  std::string finish() {
+    if (saved_ >= 0) {
+      std::fflush(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+      saved_ = -1;
+      std::rewind(file_);
+      int c;
+      while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
+      std::fclose(file_);
+    }
+    return text_;
+  }
+
+ private:
+  FILE* file_ = nullptr;
+  int saved_ = -1;
+  std::string text_;
+};
+
+}  // namespace console_test
