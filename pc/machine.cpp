@@ -6,6 +6,7 @@
 
 #include "pc/dos_drives.h"
 #include "pc/dos_process.h"
+#include "pc/graph_state.h"
 
 namespace pc {
 
@@ -48,6 +49,7 @@ void Machine::reset(const MachineOptions& options) {
   }
 
   set_video_mode(0x03);
+  graph_reset();
 }
 
 uint8_t Machine::port_in(uint16_t port) {

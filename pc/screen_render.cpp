@@ -1,0 +1,99 @@
+// The screen renderer: one colour table per frame, then eight pixels per
+// byte column of the planes, or one cell row per glyph byte of the text.
+#include "pc/screen_render.h"
+
+#include <array>
+
+namespace pc {
+
+namespace {
+
+uint32_t rgb_of(Rgb6 c) {
+  return static_cast<uint32_t>(dac_to_8bit(c.r)) << 16 | static_cast<uint32_t>(dac_to_8bit(c.g)) << 8 |
+         dac_to_8bit(c.b);
+}
+
+// spread[b]: the eight bits of plane byte b as one bit in each of eight
+// nibbles, leftmost pixel in the lowest nibble.
+constexpr std::array<uint32_t, 256> make_spread() {
+  std::array<uint32_t, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i)
+      if (b & (0x80 >> i)) table[b] |= 1u << (4 * i);
+  return table;
+}
+constexpr std::array<uint32_t, 256> spread = make_spread();
+
+void render_planar(const Vga& vga, int width, int height, Picture& picture) {
+  std::array<uint32_t, 16> colours;
+  for (int v = 0; v < 16; ++v) colours[v] = rgb_of(vga.colour_of(v));
+  const int stride = width / 8;
+  uint32_t* out = picture.rgb.data();
+  for (int y = 0; y < height; ++y) {
+    for (int c = 0; c < stride; ++c) {
+      const uint32_t planes = vga.planes_at(static_cast<uint16_t>(y * stride + c));
+      const uint32_t nibbles = spread[planes & 0xFF] | spread[(planes >> 8) & 0xFF] << 1 |
+                               spread[(planes >> 16) & 0xFF] << 2 | spread[planes >> 24] << 3;
+      for (int i = 0; i < 8; ++i) out[i] = colours[(nibbles >> (4 * i)) & 0x0F];
+      out += 8;
+    }
+  }
+}
+
+// Chain-4: byte o of the linear picture is plane o & 3 at address o >> 2.
+// The pixel byte goes to the DAC through the pel mask.
+void render_linear(const Vga& vga, Picture& picture) {
+  std::array<uint32_t, 256> colours;
+  for (int v = 0; v < 256; ++v) colours[v] = rgb_of(vga.dac(v & vga.pel_mask()));
+  uint32_t* out = picture.rgb.data();
+  for (int o = 0; o < 320 * 200; ++o) out[o] = colours[vga.plane_byte(o & 3, static_cast<uint16_t>(o >> 2))];
+}
+
+void render_text(const Machine& machine, Picture& picture) {
+  const uint32_t ink = rgb_of(machine.vga.colour_of(7)), paper = rgb_of(machine.vga.colour_of(0));
+  const int width = TextScreen::columns * 8;
+  for (int row = 0; row < TextScreen::rows; ++row) {
+    for (int col = 0; col < TextScreen::columns; ++col) {
+      const uint8_t c = machine.text.char_at(row, col);
+      uint32_t* cell = picture.rgb.data() + size_t(row) * 16 * width + size_t(col) * 8;
+      for (int y = 0; y < 16; ++y) {
+        const uint8_t bits = machine.font.row(c, y);
+        uint32_t* out = cell + size_t(y) * width;
+        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? ink : paper;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void render_screen(const Machine& machine, Picture& picture) {
+  int width = 640, height = 400;
+  switch (machine.video_bios.mode) {
+    case 0x0D: width = 320, height = 200; break;
+    case 0x0E: height = 200; break;
+    case 0x10: height = 350; break;
+    case 0x12: height = 480; break;
+    case 0x13: width = 320, height = 200; break;
+    default: break;  // text modes
+  }
+  picture.width = width;
+  picture.height = height;
+  picture.rgb.resize(size_t(width) * height);
+  switch (machine.video_bios.mode) {
+    case 0x0D:
+    case 0x0E:
+    case 0x10:
+    case 0x12:
+      render_planar(machine.vga, width, height, picture);
+      break;
+    case 0x13:
+      render_linear(machine.vga, picture);
+      break;
+    default:
+      render_text(machine, picture);
+      break;
+  }
+}
+
+}  // namespace pc
