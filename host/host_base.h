@@ -47,6 +47,8 @@ class HostBase : public pc::HostLink {
   static bool write_shot(const std::string& path, std::string& error);
 
   bool terminal_control() const { return terminal_control_; }
+  // Whether a shot the script asked for could not be written.
+  bool shot_failed() const { return shot_failed_; }
 
  protected:
   // A host whose user can type (the window, the terminal) says so; its keys
@@ -77,6 +79,7 @@ class HostBase : public pc::HostLink {
   std::chrono::steady_clock::time_point wait_until_{};
   bool real_keyboard_ = false;
   bool terminal_control_ = false;
+  bool shot_failed_ = false;
 };
 
 }  // namespace host

@@ -1,0 +1,169 @@
+// Parsing key scripts: plain characters, named keys and host directives.
+#include "host/key_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+namespace {
+
+struct NamedKey {
+  const char* name;
+  ScriptStep::Kind kind;
+  int code;
+};
+
+constexpr NamedKey named_keys[] = {
+    {"enter", ScriptStep::Kind::key, 13},
+    {"esc", ScriptStep::Kind::key, 27},
+    {"backspace", ScriptStep::Kind::key, 8},
+    {"tab", ScriptStep::Kind::key, 9},
+    {"lt", ScriptStep::Kind::key, '<'},
+    {"up", ScriptStep::Kind::extended_key, 72},
+    {"down", ScriptStep::Kind::extended_key, 80},
+    {"left", ScriptStep::Kind::extended_key, 75},
+    {"right", ScriptStep::Kind::extended_key, 77},
+    {"home", ScriptStep::Kind::extended_key, 71},
+    {"end", ScriptStep::Kind::extended_key, 79},
+    {"pgup", ScriptStep::Kind::extended_key, 73},
+    {"pgdn", ScriptStep::Kind::extended_key, 81},
+    {"ins", ScriptStep::Kind::extended_key, 82},
+    {"del", ScriptStep::Kind::extended_key, 83},
+    {"f1", ScriptStep::Kind::extended_key, 59},
+    {"f2", ScriptStep::Kind::extended_key, 60},
+    {"f3", ScriptStep::Kind::extended_key, 61},
+    {"f4", ScriptStep::Kind::extended_key, 62},
+    {"f5", ScriptStep::Kind::extended_key, 63},
+    {"f6", ScriptStep::Kind::extended_key, 64},
+    {"f7", ScriptStep::Kind::extended_key, 65},
+    {"f8", ScriptStep::Kind::extended_key, 66},
+    {"f9", ScriptStep::Kind::extended_key, 67},
+    {"f10", ScriptStep::Kind::extended_key, 68},
+    {"f11", ScriptStep::Kind::extended_key, 133},
+    {"f12", ScriptStep::Kind::extended_key, 134},
+};
+
+// The longest pause a script may ask for: an hour.
+constexpr long max_wait_ms = 3600L * 1000;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A whole decimal number from lo to hi, nothing else.
+bool parse_number(const std::string& text, long lo, long hi, long& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && value >= lo && value <= hi;
+}
+
+// One name between < and >.
+bool parse_name(const std::string& inside, ScriptStep& step, std::string& error) {
+  const std::string whole = "<" + inside + ">";
+  const size_t blank = inside.find(' ');
+  const std::string word = lower(inside.substr(0, blank));
+  std::string argument;
+  if (blank != std::string::npos) {
+    const size_t first = inside.find_first_not_of(' ', blank);
+    if (first != std::string::npos) argument = inside.substr(first);
+    while (!argument.empty() && argument.back() == ' ') argument.pop_back();
+  }
+  if (blank == std::string::npos) {
+    for (const NamedKey& k : named_keys) {
+      if (word == k.name) {
+        step.kind = k.kind;
+        step.code = k.code;
+        return true;
+      }
+    }
+  }
+  long n = 0;
+  if (word == "code" || word == "ext") {
+    if (!parse_number(argument, 1, 255, n)) {
+      error = "key script: " + whole + ": the code must be a number from 1 to 255";
+      return false;
+    }
+    step.kind = word == "code" ? ScriptStep::Kind::key : ScriptStep::Kind::extended_key;
+    step.code = static_cast<int>(n);
+    return true;
+  }
+  if (word == "wait") {
+    if (!parse_number(argument, 0, max_wait_ms, n)) {
+      error = "key script: " + whole + ": the wait must be a number of milliseconds from 0 to " +
+              std::to_string(max_wait_ms);
+      return false;
+    }
+    step.kind = ScriptStep::Kind::wait;
+    step.wait_ms = static_cast<int>(n);
+    return true;
+  }
+  if (word == "shot") {
+    if (argument.empty()) {
+      error = "key script: " + whole + ": the shot needs a file name";
+      return false;
+    }
+    step.kind = ScriptStep::Kind::shot;
+    step.file = argument;
+    return true;
+  }
+  error = "key script: unknown name " + whole;
+  return false;
+}
+
+}  // namespace
+
+bool parse_key_script(const std::string& text, KeyScript& script, std::string& error) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (char c : text)
+    if (c != '\n' && c != '\r') clean += c;
+
+  KeyScript steps;
+  for (size_t i = 0; i < clean.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(clean[i]);
+    ScriptStep step;
+    if (c == '<') {
+      const size_t close = clean.find('>', i + 1);
+      if (close == std::string::npos) {
+        error = "key script: '<' without a closing '>': " + clean.substr(i, 20);
+        return false;
+      }
+      if (!parse_name(clean.substr(i + 1, close - i - 1), step, error)) return false;
+      i = close;
+    } else if (c == 0) {
+      error = "key script: a NUL character cannot be typed (use <code N> for codes 1 to 255)";
+      return false;
+    } else {
+      step.kind = ScriptStep::Kind::key;
+      step.code = c;
+    }
+    steps.push_back(std::move(step));
+  }
+  script.insert(script.end(), steps.begin(), steps.end());
+  return true;
+}
+
+bool load_key_script(const std::string& path, KeyScript& script, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the key script " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read the key script " + path;
+    return false;
+  }
+  if (!parse_key_script(text.str(), script, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,188 @@
+// Parsing the machine options every program takes, with a clear message for
+// anything unknown or malformed.
+#include "host/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+namespace {
+
+// A decimal field of 1 or 2 digits, at most `hi`.
+bool two_digits(const std::string& s, int hi, int& value) {
+  if (s.empty() || s.size() > 2) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  std::from_chars(s.data(), s.data() + s.size(), value);
+  return value <= hi;
+}
+
+// HH:MM:SS or HH:MM:SS.hh (hundredths, as a decimal fraction: .5 is 50).
+bool parse_time(const std::string& text, uint32_t& ms_of_day) {
+  const size_t c1 = text.find(':');
+  const size_t c2 = c1 == std::string::npos ? c1 : text.find(':', c1 + 1);
+  if (c2 == std::string::npos) return false;
+  const size_t dot = text.find('.', c2 + 1);
+  int h = 0, m = 0, s = 0, hh = 0;
+  if (!two_digits(text.substr(0, c1), 23, h)) return false;
+  if (!two_digits(text.substr(c1 + 1, c2 - c1 - 1), 59, m)) return false;
+  if (!two_digits(text.substr(c2 + 1, dot == std::string::npos ? std::string::npos : dot - c2 - 1),
+                  59, s))
+    return false;
+  if (dot != std::string::npos) {
+    std::string frac = text.substr(dot + 1);
+    if (!two_digits(frac, 99, hh)) return false;
+    if (frac.size() == 1) hh *= 10;
+  }
+  ms_of_day = static_cast<uint32_t>(((h * 3600 + m * 60 + s) * 1000) + hh * 10);
+  return true;
+}
+
+bool parse_drive_letter(const std::string& text, char& letter) {
+  if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return true;
+}
+
+}  // namespace
+
+std::string usage_text(const char* program_name) {
+  std::string name = program_name && *program_name ? program_name : "program";
+  return "usage: " + name +
+         " [machine options]\n"
+         "  --headless          no window and no terminal control; video and sound only recorded\n"
+         "  --keys FILE         type the key script in FILE\n"
+         "  --type TEXT         type TEXT (a key script)\n"
+         "  --trace FILE        record what the program does, one JSON object per line\n"
+         "  --wav FILE          record the speaker as a WAV file\n"
+         "  --screen FILE       write the text screen at exit to FILE\n"
+         "  --mute              no live sound\n"
+         "  --font FILE         the 8x16 PSF font for text\n"
+         "  --ega               an EGA adapter instead of the VGA\n"
+         "  --floppy A|B        that floppy drive holds a disk\n"
+         "  --drive X=DIR       mount the host directory DIR as DOS drive X\n"
+         "  --time HH:MM:SS[.hh]  the DOS time of day at start\n"
+         "  --help              show this and run nothing\n"
+         "Key scripts: characters stand for themselves; <Enter> <Esc> <Backspace> <Tab>\n"
+         "  <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12>\n"
+         "  <lt> <code N> <ext N> <wait MS> <shot FILE.png>\n";
+}
+
+bool parse_options(int argc, char** argv, HostOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool has_inline_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      const size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+        has_inline_value = true;
+      }
+    }
+    auto flag = [&]() {
+      if (has_inline_value) {
+        error = "option " + arg + " takes no value";
+        return false;
+      }
+      return true;
+    };
+    auto take_value = [&]() {
+      if (has_inline_value) return true;
+      if (i + 1 >= argc) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    auto need_nonempty = [&]() {
+      if (!take_value()) return false;
+      if (value.empty()) {
+        error = "option " + arg + " needs a non-empty value";
+        return false;
+      }
+      return true;
+    };
+
+    if (arg == "--headless") {
+      if (!flag()) return false;
+      options.headless = true;
+    } else if (arg == "--mute") {
+      if (!flag()) return false;
+      options.mute = true;
+    } else if (arg == "--ega") {
+      if (!flag()) return false;
+      options.machine.adapter = pc::Adapter::ega;
+    } else if (arg == "--help" || arg == "-h") {
+      if (!flag()) return false;
+      options.help = true;
+    } else if (arg == "--keys") {
+      if (!need_nonempty()) return false;
+      options.keys_file = value;
+      options.key_inputs.push_back({true, value});
+    } else if (arg == "--type") {
+      if (!take_value()) return false;
+      options.type_text = value;
+      options.key_inputs.push_back({false, value});
+    } else if (arg == "--trace") {
+      if (!need_nonempty()) return false;
+      options.trace_path = value;
+    } else if (arg == "--wav") {
+      if (!need_nonempty()) return false;
+      options.wav_path = value;
+    } else if (arg == "--screen") {
+      if (!need_nonempty()) return false;
+      options.screen_path = value;
+    } else if (arg == "--font") {
+      if (!need_nonempty()) return false;
+      options.machine.font_path = value;
+    } else if (arg == "--floppy") {
+      if (!take_value()) return false;
+      char letter = 0;
+      if (!parse_drive_letter(value, letter) || (letter != 'A' && letter != 'B')) {
+        error = "option --floppy takes A or B, not \"" + value + "\"";
+        return false;
+      }
+      options.machine.disk_in[letter - 'A'] = true;
+    } else if (arg == "--drive") {
+      if (!take_value()) return false;
+      const size_t eq = value.find('=');
+      char letter = 0;
+      if (eq == std::string::npos || !parse_drive_letter(value.substr(0, eq), letter) ||
+          eq + 1 >= value.size()) {
+        error = "option --drive takes a drive letter and a directory, as C=DIR, not \"" + value +
+                "\"";
+        return false;
+      }
+      const std::string dir = value.substr(eq + 1);
+      std::error_code ec;
+      if (!std::filesystem::is_directory(dir, ec)) {
+        error = "option --drive " + std::string(1, letter) + ": " + dir + " is not a directory";
+        return false;
+      }
+      if (!options.machine.drives.emplace(letter, dir).second) {
+        error = "option --drive: drive " + std::string(1, letter) + " is given twice";
+        return false;
+      }
+    } else if (arg == "--time") {
+      if (!take_value()) return false;
+      uint32_t ms = 0;
+      if (!parse_time(value, ms)) {
+        error = "option --time takes HH:MM:SS or HH:MM:SS.hh (00:00:00 to 23:59:59.99), not \"" +
+                value + "\"";
+        return false;
+      }
+      options.machine.start_ms_of_day = ms;
+    } else {
+      error = "unknown option \"" + std::string(argv[i]) + "\" (the program takes no arguments of its own)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace host

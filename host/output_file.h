@@ -1,0 +1,42 @@
+// A file the host writes whole: it goes to a temporary file beside the
+// target and is renamed over it only when complete, so a failed write
+// leaves the target as it was.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // abandons a file not committed
+
+  // Creates the temporary file; false with a message in `error`.
+  bool open(const std::string& path, std::string& error);
+  FILE* stream() const { return stream_; }
+  bool is_open() const { return stream_ != nullptr; }
+  // Writes `n` bytes; a failure is remembered and reported by commit().
+  void write(const void* data, size_t n);
+  // Flushes, closes and renames into place; false with a message when any
+  // write failed (the temporary file is removed, the target untouched).
+  bool commit(std::string& error);
+  // Removes the temporary file without touching the target.
+  void abandon();
+  // The system's reason for the last failure, for messages.
+  std::string failure() const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_, temp_path_;
+  FILE* stream_ = nullptr;
+  bool failed_ = false;
+  int saved_errno_ = 0;
+};
+
+// Writes `text` to `path` as one whole file.
+bool write_whole_file(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace host

@@ -1,0 +1,102 @@
+// PNG files through libpng: an 8-bit RGB image, written to a temporary file
+// beside the target and renamed over it once complete.
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "host/output_file.h"
+
+namespace host {
+
+bool write_png(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb,
+               std::string& error) {
+  if (width <= 0 || height <= 0 ||
+      rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    error = "cannot write " + path + ": the picture has no pixels";
+    return false;
+  }
+  OutputFile out;
+  if (!out.open(path, error)) return false;
+
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "cannot write " + path + ": out of memory";
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write " + path + ": " + out.failure();
+    return false;
+  }
+  png_init_io(png, out.stream());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = rgb[static_cast<size_t>(y) * width + x];
+      row[x * 3 + 0] = static_cast<png_byte>(p >> 16);
+      row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+      row[x * 3 + 2] = static_cast<png_byte>(p);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out.commit(error);
+}
+
+bool read_png(const std::string& path, int& width, int& height, std::vector<uint32_t>& rgb,
+              std::string& error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    error = "cannot read " + path;
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    error = "cannot read " + path + ": out of memory";
+    return false;
+  }
+  std::vector<png_byte> row;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = path + " is not a valid PNG file";
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  const int type = png_get_color_type(png, info);
+  if (png_get_bit_depth(png, info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGBA)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = path + " is not an 8-bit RGB PNG";
+    return false;
+  }
+  const int channels = type == PNG_COLOR_TYPE_RGBA ? 4 : 3;
+  row.resize(static_cast<size_t>(w) * channels);
+  rgb.assign(static_cast<size_t>(w) * h, 0);
+  for (png_uint_32 y = 0; y < h; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (png_uint_32 x = 0; x < w; ++x) {
+      const png_byte* p = &row[x * channels];
+      rgb[static_cast<size_t>(y) * w + x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    }
+  }
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,168 @@
+// The runner every program's main hands itself to: options, machine reset,
+// host choice, recorded outputs, the program inside its exit handler, and
+// the screen, terminal and streams put back afterwards.
+#include "host/runner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "host/headless.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "host/output_file.h"
+#include "host/terminal.h"
+#include "host/trace.h"
+#include "host/wav_writer.h"
+#include "host/window.h"
+#include "pc/dos_process.h"
+#include "pc/dos_regs.h"
+#include "pc/dos_stdio.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+// The status a program gets when the host itself fails under it.
+constexpr int internal_error_status = 3;
+// The status of a run whose options, font or outputs are unusable.
+constexpr int usage_status = 2;
+
+std::string program_name(int argc, char** argv) {
+  if (argc < 1 || !argv[0]) return "program";
+  const char* slash = std::strrchr(argv[0], '/');
+  return slash ? slash + 1 : argv[0];
+}
+
+bool is_text_mode(int mode) { return mode <= 3 || mode == 7; }
+
+bool build_script(const HostOptions& options, KeyScript& script, std::string& error) {
+  for (const KeyInput& in : options.key_inputs) {
+    const bool ok = in.from_file ? load_key_script(in.text, script, error)
+                                 : parse_key_script(in.text, script, error);
+    if (!ok) {
+      if (!in.from_file) error = "--type: " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, int (*program)(void)) {
+  const std::string name = program_name(argc, argv);
+  HostOptions options;
+  std::string error;
+  if (!parse_options(argc, argv, options, error)) {
+    std::fprintf(stderr, "%s: %s\n%s", name.c_str(), error.c_str(), usage_text(name.c_str()).c_str());
+    return usage_status;
+  }
+  if (options.help) {
+    std::fputs(usage_text(name.c_str()).c_str(), stdout);
+    return 0;
+  }
+  KeyScript script;
+  if (!build_script(options, script, error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return usage_status;
+  }
+
+  pc::Machine& machine = pc::machine();
+  machine.reset(options.machine);
+  if (!machine.font_error().empty()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), machine.font_error().c_str());
+    return usage_status;
+  }
+
+  std::unique_ptr<HostBase> host;
+  if (options.headless) {
+    host = create_headless_host(options);
+  } else {
+    std::string why;
+    host = create_window_host(options, why);
+    if (!host) {
+      // Without a display the PC has no VGA to show: an EGA in the terminal.
+      options.machine.adapter = pc::Adapter::ega;
+      machine.reset(options.machine);
+      std::fprintf(stderr,
+                   "%s: no display found (%s); running in the terminal without a VGA "
+                   "(--headless runs with no window and no terminal)\n",
+                   name.c_str(), why.empty() ? "no window" : why.c_str());
+      host = create_terminal_host(options);
+    }
+  }
+
+  // Every output is created before the program starts, so a path that
+  // cannot be written stops the run before anything happens.
+  TraceWriter trace;
+  WavWriter wav;
+  bool outputs_ok = true;
+  if (!options.trace_path.empty() && !trace.open(options.trace_path, error)) outputs_ok = false;
+  if (outputs_ok && !options.wav_path.empty() && !wav.open(options.wav_path, error))
+    outputs_ok = false;
+  if (outputs_ok && !options.screen_path.empty()) {
+    OutputFile probe;
+    if (!probe.open(options.screen_path, error)) outputs_ok = false;
+  }
+  if (!outputs_ok) {
+    host->shutdown();
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return usage_status;
+  }
+
+  host->set_key_script(std::move(script));
+  machine.host = host.get();
+  if (!options.trace_path.empty()) machine.observers.attach(&trace);
+  if (!options.wav_path.empty()) machine.observers.attach(&wav);
+
+  pc::install_dos_streams();
+  int status = 0;
+  try {
+    status = program();
+  } catch (const pc::ProgramExit& e) {
+    status = e.status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: internal error: %s\n", name.c_str(), e.what());
+    status = internal_error_status;
+  }
+  std::fflush(stdout);
+
+  // A program that left a graphics mode set gets the start mode back. The
+  // terminal never showed the graphics mode, so it is left as it is.
+  if (!is_text_mode(machine.video_bios.mode)) {
+    machine.host = nullptr;
+    REGS regs{};
+    regs.x.ax = 0x0003;
+    int86(0x10, &regs, &regs);
+    machine.host = host.get();
+  }
+
+  machine.observers.each([&](pc::MachineObserver& o) { o.program_exit(status); });
+  host->shutdown();
+  machine.host = nullptr;
+  machine.observers.clear();
+
+  bool written = !host->shot_failed();
+  if (!options.trace_path.empty() && !trace.close(error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    written = false;
+  }
+  if (!options.wav_path.empty() && !wav.finish(machine.clock.now_us(), error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    written = false;
+  }
+  if (!options.screen_path.empty() &&
+      !write_whole_file(options.screen_path, machine.text.dump(), error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    written = false;
+  }
+  pc::restore_host_streams();
+  // A run whose recordings could not all be written does not report success.
+  if (!written && status == 0) status = usage_status;
+  return status;
+}
+
+}  // namespace host

@@ -1,0 +1,12 @@
+// Running a DOS program on the PC: the machine options, the host (window,
+// terminal or headless), the recorded outputs and the exit status.
+#pragma once
+
+namespace host {
+
+// For the programs' mains: parses the machine options, resets the PC with
+// them, runs `program` on the chosen host and returns the exit status (2
+// for a bad option or font before the program starts).
+int run_program(int argc, char** argv, int (*program)(void));
+
+}  // namespace host

@@ -1,0 +1,174 @@
+// The terminal host: raw keyboard input from the host's standard input,
+// decoded from the terminal's byte sequences into PC keys.
+#include "host/terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/dos_process.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+// How long the rest of an escape sequence may take to arrive.
+constexpr int escape_wait_ms = 30;
+
+constexpr int esc = 27;
+
+struct Sequence {
+  const char* text;  // after the Esc
+  int scan;
+};
+
+// The sequences xterm-like terminals send, and the keys they stand for.
+constexpr Sequence sequences[] = {
+    {"[A", 72},   {"[B", 80},   {"[C", 77},   {"[D", 75},   {"[H", 71},   {"[F", 79},
+    {"OA", 72},   {"OB", 80},   {"OC", 77},   {"OD", 75},   {"OH", 71},   {"OF", 79},
+    {"[1~", 71},  {"[2~", 82},  {"[3~", 83},  {"[4~", 79},  {"[5~", 73},  {"[6~", 81},
+    {"[7~", 71},  {"[8~", 79},  {"OP", 59},   {"OQ", 60},   {"OR", 61},   {"OS", 62},
+    {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62}, {"[15~", 63}, {"[17~", 64},
+    {"[18~", 65}, {"[19~", 66}, {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
+    {"[[A", 59},  {"[[B", 60},  {"[[C", 61},  {"[[D", 62},  {"[[E", 63},
+};
+
+int plain_key(unsigned char byte) {
+  if (byte == '\n' || byte == '\r') return 13;
+  if (byte == 127) return 8;
+  return byte;
+}
+
+}  // namespace
+
+void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
+  if (pending_.empty()) {
+    if (byte == esc) {
+      pending_ += static_cast<char>(byte);
+    } else if (byte != 0) {
+      keys.push_back(plain_key(byte));
+    }
+    return;
+  }
+  pending_ += static_cast<char>(byte);
+  const std::string body = pending_.substr(1);
+  bool prefix = false;
+  for (const Sequence& s : sequences) {
+    if (body == s.text) {
+      keys.push_back(extended + s.scan);
+      pending_.clear();
+      return;
+    }
+    if (std::strncmp(s.text, body.c_str(), body.size()) == 0) prefix = true;
+  }
+  if (prefix) return;
+  // Not a sequence we know. An Esc then an Esc: the first was a lone Esc.
+  if (byte == esc) {
+    keys.push_back(esc);
+    pending_.erase(0, 1);
+    if (pending_.size() > 1) {
+      std::string rest = pending_;
+      pending_.clear();
+      for (unsigned char c : rest) feed(c, keys);
+    }
+    return;
+  }
+  // A known-looking sequence that ended otherwise (modifiers and the like):
+  // an unknown CSI sequence is dropped whole; anything else is typed.
+  const bool csi = body.size() >= 2 && (body[0] == '[' || body[0] == 'O');
+  if (csi && byte >= 0x40 && byte <= 0x7E) {
+    pending_.clear();
+    return;
+  }
+  if (csi && ((byte >= '0' && byte <= '9') || byte == ';')) return;  // parameters go on
+  std::string rest = pending_;
+  pending_.clear();
+  keys.push_back(esc);
+  for (size_t i = 1; i < rest.size(); ++i) keys.push_back(plain_key(static_cast<unsigned char>(rest[i])));
+}
+
+void TerminalKeyDecoder::flush(std::vector<int>& keys) {
+  if (pending_.empty()) return;
+  keys.push_back(esc);
+  for (size_t i = 1; i < pending_.size(); ++i)
+    keys.push_back(plain_key(static_cast<unsigned char>(pending_[i])));
+  pending_.clear();
+}
+
+TerminalHost::TerminalHost(const HostOptions& options) : HostBase(options) {
+  set_real_keyboard(true);
+  if (::isatty(0) == 1 && ::tcgetattr(0, &saved_) == 0) {
+    termios raw = saved_;
+    // Keys one by one, unechoed; Ctrl-C and Ctrl-S reach the program as
+    // keys, as they do on the PC (DOS's own Ctrl-C check ends it).
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw_ = ::tcsetattr(0, TCSANOW, &raw) == 0;
+  }
+}
+
+TerminalHost::~TerminalHost() { shutdown(); }
+
+void TerminalHost::shutdown() {
+  if (raw_) {
+    ::tcsetattr(0, TCSANOW, &saved_);
+    raw_ = false;
+  }
+}
+
+void TerminalHost::deliver(const std::vector<int>& keys) {
+  pc::Keyboard& keyboard = pc::machine().keyboard;
+  for (int k : keys) {
+    if (k >= TerminalKeyDecoder::extended)
+      keyboard.push_extended(static_cast<uint8_t>(k - TerminalKeyDecoder::extended));
+    else
+      keyboard.push_char(static_cast<uint8_t>(k));
+  }
+}
+
+void TerminalHost::read_real_keys(int timeout_ms) {
+  if (input_ended_) {
+    std::fputs("keyboard input ended\n", stderr);
+    throw pc::ProgramExit{2};
+  }
+  std::vector<int> keys;
+  int wait = timeout_ms;
+  for (;;) {
+    pollfd fd{0, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, decoder_.has_pending() ? escape_wait_ms : wait);
+    if (ready < 0 && errno == EINTR) break;
+    if (ready <= 0) {
+      decoder_.flush(keys);
+      break;
+    }
+    unsigned char buf[64];
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n <= 0) {
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+      // End of input: what was typed is delivered; the next wait ends the
+      // program, as no key will ever come.
+      decoder_.flush(keys);
+      input_ended_ = true;
+      break;
+    }
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys);
+    if (!keys.empty() && !decoder_.has_pending()) break;
+    wait = 0;
+  }
+  deliver(keys);
+  if (keys.empty() && input_ended_) {
+    std::fputs("keyboard input ended\n", stderr);
+    throw pc::ProgramExit{2};
+  }
+}
+
+std::unique_ptr<HostBase> create_terminal_host(const HostOptions& options) {
+  return std::make_unique<TerminalHost>(options);
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// The host without a window: the keyboard is the host's standard input (a
+// terminal in raw mode, or whatever is piped in), after the key script.
+#pragma once
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_base.h"
+
+namespace host {
+
+// Turns terminal input bytes into PC keys: printable and control bytes as
+// themselves (LF and CR as Enter, DEL as Backspace), ANSI cursor, editing
+// and function key sequences as extended keys. Keys come out as codes:
+// ordinary keys as their character code, extended keys as 256 + scan code.
+class TerminalKeyDecoder {
+ public:
+  static constexpr int extended = 256;
+  // Takes one byte; appends the keys it completes (none while an escape
+  // sequence is still incomplete).
+  void feed(unsigned char byte, std::vector<int>& keys);
+  // No more bytes came for a while: a lone Esc, or an unfinished sequence,
+  // becomes its keys.
+  void flush(std::vector<int>& keys);
+  bool has_pending() const { return !pending_.empty(); }
+
+ private:
+  std::string pending_;
+};
+
+class TerminalHost : public HostBase {
+ public:
+  explicit TerminalHost(const HostOptions& options);
+  ~TerminalHost() override;
+  void shutdown() override;
+
+ protected:
+  void read_real_keys(int timeout_ms) override;
+
+ private:
+  void deliver(const std::vector<int>& keys);
+  bool raw_ = false;
+  bool input_ended_ = false;
+  termios saved_{};
+  TerminalKeyDecoder decoder_;
+};
+
+std::unique_ptr<HostBase> create_terminal_host(const HostOptions& options);
+
+}  // namespace host

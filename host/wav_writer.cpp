@@ -1,0 +1,108 @@
+// The WAV recording: the synthesiser rendered up to each gate event as it
+// comes, then the header written over the placeholder at the end.
+#include "host/wav_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace host {
+namespace {
+
+// The largest sample data a WAV file's 32-bit sizes can describe.
+constexpr uint64_t max_data_bytes = 0xFFFFFFFFull - 36 - 1;
+
+void put16(std::string& s, uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
+void put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::string wav_header(uint32_t data_bytes, int sample_rate) {
+  std::string h = "RIFF";
+  put32(h, 36 + data_bytes);
+  h += "WAVEfmt ";
+  put32(h, 16);
+  put16(h, 1);  // PCM
+  put16(h, 1);  // mono
+  put32(h, static_cast<uint32_t>(sample_rate));
+  put32(h, static_cast<uint32_t>(sample_rate) * 2);
+  put16(h, 2);   // bytes per frame
+  put16(h, 16);  // bits per sample
+  h += "data";
+  put32(h, data_bytes);
+  return h;
+}
+
+bool WavWriter::open(const std::string& path, std::string& error) {
+  if (!out_.open(path, error)) return false;
+  const std::string placeholder = wav_header(0, synth_.sample_rate());
+  out_.write(placeholder.data(), placeholder.size());
+  data_bytes_ = 0;
+  truncated_ = false;
+  return true;
+}
+
+void WavWriter::render_until(uint64_t sample) {
+  constexpr size_t chunk = 8192;
+  std::vector<int16_t> samples;
+  std::string bytes;
+  while (synth_.position() < sample) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk, sample - synth_.position()));
+    samples.resize(n);
+    synth_.render(samples.data(), n);
+    if (!out_.is_open() || truncated_) continue;
+    if (data_bytes_ + 2 * n > max_data_bytes) {
+      truncated_ = true;
+      continue;
+    }
+    bytes.clear();
+    for (int16_t s : samples) {
+      const uint16_t u = static_cast<uint16_t>(s);
+      bytes += static_cast<char>(u & 0xFF);
+      bytes += static_cast<char>(u >> 8);
+    }
+    out_.write(bytes.data(), bytes.size());
+    data_bytes_ += bytes.size();
+  }
+}
+
+void WavWriter::speaker_opened(uint16_t divisor, uint64_t open_us) {
+  render_until(static_cast<uint64_t>(static_cast<double>(open_us) * synth_.sample_rate() / 1e6));
+  synth_.gate_open(divisor, open_us);
+}
+
+void WavWriter::speaker_closed(uint16_t, uint64_t, uint64_t close_us) {
+  render_until(static_cast<uint64_t>(static_cast<double>(close_us) * synth_.sample_rate() / 1e6));
+  synth_.gate_close(close_us);
+}
+
+bool WavWriter::finish(uint64_t end_us, std::string& error) {
+  if (!out_.is_open()) {
+    error = "the WAV file was not opened";
+    return false;
+  }
+  // A gate still open at the end closes there.
+  synth_.gate_close(end_us);
+  render_until(synth_.samples_until(end_us));
+  const std::string header = wav_header(static_cast<uint32_t>(data_bytes_), synth_.sample_rate());
+  if (std::fseek(out_.stream(), 0, SEEK_SET) == 0) {
+    out_.write(header.data(), header.size());
+  } else {
+    error = "cannot write " + out_.path() + ": " + out_.failure();
+    out_.abandon();
+    return false;
+  }
+  if (!out_.commit(error)) return false;
+  if (truncated_) {
+    error = "the WAV recording was cut at the largest size a WAV file can hold";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

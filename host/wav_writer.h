@@ -1,0 +1,44 @@
+// Recording the speaker as a mono 16-bit PCM WAV file at 44,100 Hz, from
+// the machine's start to the end of the program, rendered as it goes so a
+// long run needs little memory.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/output_file.h"
+#include "host/speaker_synth.h"
+#include "pc/observer.h"
+
+namespace host {
+
+class WavWriter : public pc::MachineObserver {
+ public:
+  WavWriter() = default;
+
+  // Creates the file beside `path` (renamed into place by finish).
+  bool open(const std::string& path, std::string& error);
+  // Renders up to `end_us` (and the fade after the last tone), writes the
+  // header and puts the file in place.
+  bool finish(uint64_t end_us, std::string& error);
+
+  void speaker_opened(uint16_t divisor, uint64_t open_us) override;
+  void speaker_closed(uint16_t divisor, uint64_t open_us, uint64_t close_us) override;
+
+  // The size of the sample data written so far, in bytes.
+  uint64_t data_bytes() const { return data_bytes_; }
+
+ private:
+  // Renders and writes every sample before `sample`.
+  void render_until(uint64_t sample);
+
+  SpeakerSynth synth_;
+  OutputFile out_;
+  uint64_t data_bytes_ = 0;
+  bool truncated_ = false;
+};
+
+// The 44-byte header of a mono 16-bit PCM WAV file with `data_bytes` of
+// samples.
+std::string wav_header(uint32_t data_bytes, int sample_rate);
+
+}  // namespace host
