@@ -43,8 +43,10 @@ char* line_buffer_in_use(size_t* size) {
 bool scan_into_line_buffer(const char* conversion) {
   size_t size = 0;
   char* buffer = line_buffer_in_use(&size);
+  // A DOS program's buffer lies within one 64 KiB segment.
+  const size_t width = size - 1 < 65535 ? size - 1 : 65535;
   char format[32];
-  std::snprintf(format, sizeof format, "%%%zu%s", size - 1, conversion);
+  std::snprintf(format, sizeof format, "%%%zu%s", width, conversion);
   return std::scanf(format, buffer) == 1;
 }
 
