@@ -1,9 +1,371 @@
-// Placeholder until the SDL window lands: no window can be opened.
+// The SDL2 window host: shows the VGA picture while the program is in a
+// graphics mode, turns the window's keys into PC keys, plays the speaker
+// live, and ends the program when the window is closed.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "host/sdl_audio.h"
+#include "host/sdl_support.h"
 #include "host/window.h"
+#include "host/window_keys.h"
+#include "host/window_layout.h"
+#include "pc/dos_process.h"
+#include "pc/machine.h"
+
+#if __has_include("pc/screen_render.h")
+#include "pc/screen_render.h"
+#define WINDOW_HAVE_SCREEN_RENDER 1
+#endif
 
 namespace host {
-std::unique_ptr<HostBase> create_window_host(const HostOptions&, std::string& error) {
-  error = "no window support built in";
-  return nullptr;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int default_width = 640;
+constexpr int default_height = 480;
+// How often a busy program's idle() looks at the window's events.
+constexpr auto idle_check_interval = std::chrono::milliseconds(10);
+// The longest sleep while time passes without keys, so closing the window
+// and exposing it are answered quickly.
+constexpr int pass_time_slice_ms = 10;
+
+bool is_graphics_mode(int mode) { return (mode >= 4 && mode <= 6) || (mode >= 0x0D && mode <= 0x13); }
+
+// The program's name as it was started, in capitals as DOS shows names.
+std::string window_title() {
+  std::string name = program_invocation_short_name ? program_invocation_short_name : "";
+  if (name.empty()) return "Reelsmith";
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
 }
+
+class WindowHost : public HostBase {
+ public:
+  explicit WindowHost(const HostOptions& options) : HostBase(options), mute_(options.mute) {
+    set_real_keyboard(true);
+  }
+  ~WindowHost() override { close_sound(); }
+
+  bool open(std::string& error);
+
+  void video_mode_set(int mode) override;
+  void idle() override;
+  void shutdown() override;
+
+ protected:
+  void read_real_keys(int timeout_ms) override;
+  void pass_time(int ms) override;
+
+ private:
+  void open_sound();
+  void close_sound();
+  void attach_sound();
+  void publish_clock();
+  // Handles what is queued; keys only when `deliver_keys` (others stay
+  // queued for the next wait for input).
+  void handle_events(bool deliver_keys);
+  void handle_event(const SDL_Event& event);
+  void deliver_key(const SDL_KeyboardEvent& key);
+  // Presents when something changed and a frame is due; returns how many
+  // ms until one would be due (0 when nothing is waiting to be shown).
+  int present_if_due();
+  void present();
+  void report_once(const std::string& message);
+
+  bool mute_ = false;
+  SdlSubsystem video_;
+  SdlWindow window_;
+  SdlRenderer renderer_;
+  SdlTexture texture_;
+  int texture_width_ = 0, texture_height_ = 0;
+#ifdef WINDOW_HAVE_SCREEN_RENDER
+  pc::Picture picture_;
+#endif
+  bool visible_ = false;
+  bool sized_ = false;
+  bool redraw_ = false;
+  uint64_t presented_changes_ = 0;
+  Clock::time_point last_present_{};
+  Clock::time_point last_idle_check_{};
+  Clock::duration frame_interval_ = std::chrono::microseconds(16667);
+  bool reported_ = false;
+
+  std::unique_ptr<LiveSound> sound_;
+  std::unique_ptr<SdlSpeakerOutput> sound_output_;
+  bool sound_attached_ = false;
+};
+
+bool WindowHost::open(std::string& error) {
+  if (!video_.init(SDL_INIT_VIDEO, "no window", error)) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, no smoothing
+  int factor = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    factor = whole_scale(default_width, default_height, usable.w, usable.h);
+  const std::string title = window_title();
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 default_width * factor, default_height * factor,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window_) {
+    error = sdl_error("no window");
+    return false;
+  }
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_) {
+    error = sdl_error("no window renderer");
+    return false;
+  }
+  SDL_DisplayMode display;
+  const int index = SDL_GetWindowDisplayIndex(window_.get());
+  if (SDL_GetCurrentDisplayMode(index >= 0 ? index : 0, &display) == 0 && display.refresh_rate > 0)
+    frame_interval_ = std::chrono::microseconds(1000000 / display.refresh_rate);
+  SDL_StartTextInput();
+  if (!mute_) open_sound();
+  return true;
+}
+
+void WindowHost::open_sound() {
+  sound_ = std::make_unique<LiveSound>();
+  sound_output_ = std::make_unique<SdlSpeakerOutput>(*sound_);
+  std::string error;
+  if (!sound_output_->open(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    sound_output_.reset();
+    sound_.reset();
+    return;
+  }
+}
+
+void WindowHost::attach_sound() {
+  // Attached from the program's first call, after the runner has reset the
+  // machine (a reset detaches every observer).
+  if (!sound_ || sound_attached_) return;
+  sound_attached_ = true;
+  pc::machine().observers.attach(sound_.get());
+  publish_clock();
+}
+
+void WindowHost::close_sound() {
+  // The device stops calling back before the sound it plays goes away.
+  sound_output_.reset();
+  if (sound_ && sound_attached_) pc::machine().observers.detach(sound_.get());
+  sound_attached_ = false;
+  sound_.reset();
+}
+
+void WindowHost::publish_clock() {
+  attach_sound();
+  if (sound_) sound_->publish_clock(pc::machine().clock.now_us());
+}
+
+void WindowHost::video_mode_set(int mode) {
+  HostBase::video_mode_set(mode);
+  publish_clock();
+  if (!window_) return;
+  if (is_graphics_mode(mode)) {
+    if (!visible_) {
+      SDL_ShowWindow(window_.get());
+      SDL_RaiseWindow(window_.get());
+      visible_ = true;
+    }
+    redraw_ = true;
+    present();
+  } else if (visible_) {
+    SDL_HideWindow(window_.get());
+    visible_ = false;
+  }
+}
+
+void WindowHost::read_real_keys(int timeout_ms) {
+  publish_clock();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  pc::Keyboard& keyboard = pc::machine().keyboard;
+  for (;;) {
+    handle_events(true);
+    const int due_ms = present_if_due();
+    if (keyboard.has_byte()) return;
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    if (due_ms > 0) wait_ms = std::min<long long>(wait_ms, due_ms);
+    // Blocks until an event comes or the time is up: a program waiting for
+    // a key leaves the processor idle.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<long long>(wait_ms, 1)));
+  }
+}
+
+void WindowHost::pass_time(int ms) {
+  publish_clock();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  for (;;) {
+    handle_events(false);
+    const int due_ms = present_if_due();
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    wait_ms = std::min<long long>(wait_ms, due_ms > 0 ? due_ms : pass_time_slice_ms);
+    SDL_Delay(static_cast<Uint32>(std::clamp<long long>(wait_ms, 1, pass_time_slice_ms)));
+  }
+}
+
+void WindowHost::idle() {
+  const auto now = Clock::now();
+  if (now - last_idle_check_ < idle_check_interval) return;
+  last_idle_check_ = now;
+  publish_clock();
+  handle_events(false);
+  present_if_due();
+}
+
+void WindowHost::shutdown() {
+  if (window_ && visible_) SDL_HideWindow(window_.get());
+  visible_ = false;
+  close_sound();
+}
+
+void WindowHost::handle_events(bool deliver_keys) {
+  if (!window_) return;
+  SDL_Event event;
+  if (deliver_keys) {
+    while (SDL_PollEvent(&event)) handle_event(event);
+    return;
+  }
+  // Everything below the keyboard's events: quitting, the window's own.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) > 0)
+    handle_event(event);
+}
+
+void WindowHost::handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window ends the program as Q does.
+      throw pc::ProgramExit{0};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: throw pc::ProgramExit{0};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: deliver_key(event.key); break;
+    case SDL_TEXTINPUT:
+      if (!text_blocked_by(static_cast<Uint16>(SDL_GetModState()))) {
+        for (uint8_t code : text_input_codes(event.text.text)) pc::machine().keyboard.push_char(code);
+      }
+      break;
+    default: break;
+  }
+}
+
+void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
+  const WindowKey k = translate_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+  pc::Keyboard& keyboard = pc::machine().keyboard;
+  switch (k.kind) {
+    case WindowKey::Kind::none: break;
+    case WindowKey::Kind::character: keyboard.push_char(k.code); break;
+    case WindowKey::Kind::extended: keyboard.push_extended(k.code); break;
+    case WindowKey::Kind::toggle_full_screen: {
+      if (key.repeat) break;
+      const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      redraw_ = true;
+      break;
+    }
+  }
+}
+
+int WindowHost::present_if_due() {
+  if (!visible_) return 0;
+  const bool changed = pc::machine().vga.change_count() != presented_changes_;
+  if (!changed && !redraw_) return 0;
+  const auto now = Clock::now();
+  const auto due = last_present_ + frame_interval_;
+  if (now < due) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+    return static_cast<int>(std::max<long long>(ms, 1));
+  }
+  present();
+  return 0;
+}
+
+void WindowHost::present() {
+  if (!visible_) return;
+  last_present_ = Clock::now();
+  redraw_ = false;
+  presented_changes_ = pc::machine().vga.change_count();
+#ifdef WINDOW_HAVE_SCREEN_RENDER
+  pc::render_screen(pc::machine(), picture_);
+  const int width = picture_.width, height = picture_.height;
+  if (width <= 0 || height <= 0) return;
+  if (!sized_) {
+    // The first picture sets the window's size: the largest whole factor
+    // that fits the screen.
+    sized_ = true;
+    SDL_Rect usable;
+    const int index = SDL_GetWindowDisplayIndex(window_.get());
+    if (SDL_GetDisplayUsableBounds(index >= 0 ? index : 0, &usable) == 0) {
+      const int factor = whole_scale(width, height, usable.w, usable.h);
+      SDL_SetWindowSize(window_.get(), width * factor, height * factor);
+      SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
+  std::string error;
+  if (!texture_ || texture_width_ != width || texture_height_ != height) {
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height));
+    if (!texture_) {
+      report_once(sdl_error("window picture"));
+      return;
+    }
+    texture_width_ = width;
+    texture_height_ = height;
+  }
+  if (!sdl_ok(SDL_UpdateTexture(texture_.get(), nullptr, picture_.rgb.data(),
+                                width * static_cast<int>(sizeof(uint32_t))),
+              "window picture", error)) {
+    report_once(error);
+    return;
+  }
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
+  const ViewRect view = letterbox(width, height, out_w, out_h);
+  const SDL_Rect dest{view.x, view.y, view.width, view.height};
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  if (!sdl_ok(SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dest), "window picture",
+              error)) {
+    report_once(error);
+    return;
+  }
+  SDL_RenderPresent(renderer_.get());
+#endif
+}
+
+void WindowHost::report_once(const std::string& message) {
+  if (reported_) return;
+  reported_ = true;
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<HostBase> create_window_host(const HostOptions& options, std::string& error) {
+  auto window = std::make_unique<WindowHost>(options);
+  if (!window->open(error)) return nullptr;
+  return window;
+}
+
 }  // namespace host

@@ -29,6 +29,8 @@ class MachineObserver {
 class Observers {
  public:
   void attach(MachineObserver* o) { list_.push_back(o); }
+  // Removes `o` wherever it was attached (an observer that goes away first).
+  void detach(MachineObserver* o) { std::erase(list_, o); }
   void clear() { list_.clear(); }
   template <typename F>
   void each(F&& f) {

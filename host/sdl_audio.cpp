@@ -1,0 +1,102 @@
+// Live speaker sound through an SDL audio callback.
+#include "host/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "host/sdl_support.h"
+
+namespace host {
+
+namespace {
+
+int64_t steady_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+LiveSound::LiveSound() : synth_(sample_rate) {}
+
+void LiveSound::speaker_opened(uint16_t divisor, uint64_t open_us) {
+  publish_clock(open_us);
+  synth_.gate_open(divisor, open_us);
+}
+
+void LiveSound::speaker_closed(uint16_t, uint64_t, uint64_t close_us) {
+  publish_clock(close_us);
+  synth_.gate_close(close_us);
+}
+
+void LiveSound::publish_clock(uint64_t fine_now_us) {
+  clock_offset_us_.store(static_cast<int64_t>(fine_now_us) - steady_us());
+  clock_known_.store(true);
+}
+
+void LiveSound::fill(int16_t* out, size_t n, uint64_t fine_now_us) {
+  const uint64_t end_us = fine_now_us > margin_us ? fine_now_us - margin_us : 0;
+  const uint64_t target_end = end_us * sample_rate / 1000000;
+  const uint64_t position = synth_.position();
+  if (position + n + resync_samples < target_end) {
+    // Fell behind (the start, or a device clock slower than the fine
+    // clock): catch up so the latency stays what it was meant to be.
+    synth_.skip_to(target_end - n);
+  } else if (position > target_end + resync_samples) {
+    // Ahead: let the fine clock catch up rather than drop gate events into
+    // samples already played.
+    std::fill(out, out + n, int16_t{0});
+    return;
+  }
+  synth_.render(out, n);
+}
+
+void LiveSound::fill_now(int16_t* out, size_t n) {
+  if (!clock_known_.load()) {
+    std::fill(out, out + n, int16_t{0});
+    return;
+  }
+  const int64_t fine = steady_us() + clock_offset_us_.load();
+  fill(out, n, fine > 0 ? static_cast<uint64_t>(fine) : 0);
+}
+
+SdlSpeakerOutput::~SdlSpeakerOutput() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlSpeakerOutput::open(std::string& error) {
+  if (device_) return true;
+  if (!subsystem_) {
+    if (!sdl_ok(SDL_InitSubSystem(SDL_INIT_AUDIO), "no sound", error)) return false;
+    subsystem_ = true;
+  }
+  SDL_AudioSpec want{};
+  want.freq = LiveSound::sample_rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = LiveSound::chunk_samples;
+  want.callback = &SdlSpeakerOutput::callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device wants.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device_) {
+    error = sdl_error("no sound");
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlSpeakerOutput::callback(void* self, uint8_t* stream, int length) {
+  auto* output = static_cast<SdlSpeakerOutput*>(self);
+  output->callbacks_.fetch_add(1);
+  output->sound_.fill_now(reinterpret_cast<int16_t*>(stream),
+                          static_cast<size_t>(length) / sizeof(int16_t));
+}
+
+}  // namespace host

@@ -1,0 +1,77 @@
+// The speaker heard live: the gate's stretches on the machine's fine clock
+// go into the band-limited synthesiser, and an SDL audio callback plays its
+// stream a fixed, small latency behind the fine clock.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/speaker_synth.h"
+#include "pc/observer.h"
+
+namespace host {
+
+// The timeline keeper between the machine (which reports the gate) and the
+// audio device (which asks for samples). Observer calls and publish_clock
+// come from the program's thread, fill from the audio thread.
+class LiveSound : public pc::MachineObserver {
+ public:
+  static constexpr int sample_rate = 44100;
+  // Samples per audio callback: about 11.6 ms.
+  static constexpr int chunk_samples = 512;
+  // How far behind the fine clock the rendered stream ends, so that every
+  // gate event for a rendered sample has already been reported.
+  static constexpr uint64_t margin_us = 2000;
+  // Drift between the device's clock and the fine clock beyond this many
+  // samples is corrected (skipping ahead, or holding with silence).
+  static constexpr uint64_t resync_samples = 3 * chunk_samples;
+
+  LiveSound();
+
+  void speaker_opened(uint16_t divisor, uint64_t open_us) override;
+  void speaker_closed(uint16_t divisor, uint64_t open_us, uint64_t close_us) override;
+
+  // Tells the audio side where the fine clock stands now (it runs in real
+  // time, so one reading fixes the mapping; later ones follow any jump).
+  void publish_clock(uint64_t fine_now_us);
+
+  // Fills `out` with the next `n` samples, given the fine clock's reading.
+  void fill(int16_t* out, size_t n, uint64_t fine_now_us);
+  // The same with the fine clock estimated from the last publish_clock;
+  // silence until the first one.
+  void fill_now(int16_t* out, size_t n);
+
+  const SpeakerSynth& synth() const { return synth_; }
+
+ private:
+  SpeakerSynth synth_;
+  std::atomic<bool> clock_known_{false};
+  std::atomic<int64_t> clock_offset_us_{0};  // fine clock minus steady clock
+};
+
+// The SDL audio device playing a LiveSound. Holds the audio subsystem.
+class SdlSpeakerOutput {
+ public:
+  explicit SdlSpeakerOutput(LiveSound& sound) : sound_(sound) {}
+  SdlSpeakerOutput(const SdlSpeakerOutput&) = delete;
+  SdlSpeakerOutput& operator=(const SdlSpeakerOutput&) = delete;
+  ~SdlSpeakerOutput();
+
+  // Opens and starts the default output device; false with a message in
+  // `error` when there is none.
+  bool open(std::string& error);
+  bool is_open() const { return device_ != 0; }
+  // How many times the device asked for samples.
+  uint64_t callbacks() const { return callbacks_.load(); }
+
+ private:
+  static void callback(void* self, uint8_t* stream, int length);
+
+  LiveSound& sound_;
+  uint32_t device_ = 0;
+  bool subsystem_ = false;
+  std::atomic<uint64_t> callbacks_{0};
+};
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// How the window turns SDL key and text events into the bytes the PC's
+// keyboard holds: characters from text input (Latin-1 mapped to code page
+// 437), extended keys from their scan codes, control keys and Ctrl+letter
+// from key presses, and Alt+Enter kept for the window itself.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct WindowKey {
+  enum class Kind { none, character, extended, toggle_full_screen };
+  Kind kind = Kind::none;
+  uint8_t code = 0;  // character code, or scan code of an extended key
+  bool operator==(const WindowKey&) const = default;
+};
+
+// A key press: the key it gives the PC, or what the window does with it.
+// Keys that give text (letters, digits, punctuation) give none here: their
+// characters come from text input.
+WindowKey translate_key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod);
+
+// The PC's character code for a Unicode code point typed as text; 0 for one
+// that has no character of its own (control characters, and Latin-1 letters
+// and signs that code page 437 lacks).
+uint8_t cp437_of(uint32_t code_point);
+
+// The character codes of UTF-8 text input, skipping what cp437_of refuses
+// and malformed sequences.
+std::vector<uint8_t> text_input_codes(std::string_view utf8);
+
+// Whether text input should be ignored while these modifiers are held:
+// Ctrl+letter is taken from the key press, so its text (where a platform
+// sends one) must not be typed as well. Ctrl with Alt is AltGr on some
+// keyboards and types text.
+bool text_blocked_by(Uint16 mod);
+
+}  // namespace host
