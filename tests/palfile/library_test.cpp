@@ -1,0 +1,208 @@
+// The walking of library files in memory: the structure check that guards
+// the commands, the record scan and skip, and the line cursor.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "palfile/library.h"
+
+namespace {
+
+std::string register_line(int r, double h, double l, double s) {
+  char line[80];
+  std::snprintf(line, sizeof line, "  %2d         %7.5f      %7.5f     %7.5f\n", r, h, l, s);
+  return line;
+}
+
+std::string record(const std::string& name, int registers = 14, const std::string& end = "end") {
+  std::string text = "Palette descriptor: " + name + "\n";
+  text += " Register      Hue        Bright        Sat\n";
+  text += std::string(44, '=') + "\n";
+  for (int r = 1; r <= registers; ++r) text += register_line(r, r / 20.0, 0.5, 0.25);
+  return text + end + "\n";
+}
+
+// Puts `text` into library_text with its end-of-data byte.
+void hold(const std::string& text) {
+  free_library();
+  library_text = static_cast<unsigned char*>(std::malloc(text.size() + 1));
+  std::memcpy(library_text, text.data(), text.size());
+  library_text[text.size()] = end_of_data;
+  library_length = static_cast<int32_t>(text.size());
+  scan_pos = 0;
+}
+
+struct StructureCase {
+  const char* label;
+  std::string text;
+  bool well_formed;
+};
+
+TEST(LibraryCheck, RecordStructure) {
+  const std::string header = " Register      Hue        Bright        Sat\n" + std::string(44, '=') + "\n";
+  const StructureCase cases[] = {
+      {"one record as saved", record("WARM TONES"), true},
+      {"three records", record("A") + record("B") + record("C"), true},
+      {"a record without register lines", record("EMPTY", 0), true},
+      {"no blank after the colon", "Palette descriptor:WARM\n" + header + "end\n", true},
+      {"an empty descriptor", "Palette descriptor: \n" + header + "end\n", true},
+      {"end lines that only begin with end", record("A", 2, "ending") + record("B", 2, "end   "), true},
+      {"short register line", "Palette descriptor: A\n" + header + " 3  0.5 0.25 1\nend\n", true},
+      {"registers 0 and 15, one twice", "Palette descriptor: A\n" + header + register_line(0, 0, 0, 0) +
+                                              register_line(15, 1, 1, 1) + register_line(15, 0.5, 0.5, 0.5) + "end\n",
+       true},
+      {"header and rule lines hold anything", "Palette descriptor: A\nx\n\nend\n", true},
+      {"empty file", "", false},
+      {"first line in lower case", "palette descriptor: A\n" + header + "end\n", false},
+      {"first line too short", "Palette descript\n" + header + "end\n", false},
+      {"no end line", "Palette descriptor: A\n" + header + register_line(1, 0, 0, 0), false},
+      {"only a descriptor line", "Palette descriptor: A\n", false},
+      {"descriptor and header only", "Palette descriptor: A\n" + header.substr(0, 44), false},
+      {"second descriptor line shorter than 20", record("A") + "Palette descriptor\n" + header + "end\n", false},
+      {"register line that does not parse", "Palette descriptor: A\n" + header + "  x   0.1 0.2 0.3\nend\n", false},
+      {"register line with two values", "Palette descriptor: A\n" + header + "   1   0.1 0.2\nend\n", false},
+      {"register line of four characters", "Palette descriptor: A\n" + header + "   1\nend\n", false},
+      {"register 16", "Palette descriptor: A\n" + header + register_line(16, 0, 0, 0) + "end\n", false},
+      {"register -1", "Palette descriptor: A\n" + header + "  -1   0.1 0.2 0.3\nend\n", false},
+      {"a value that is not a number", "Palette descriptor: A\n" + header + "   1   nan 0.2 0.3\nend\n", false},
+      {"an infinite value", "Palette descriptor: A\n" + header + "   1   0.1 inf 0.3\nend\n", false},
+      {"a line of 80 characters", record("A") + "Palette descriptor: " + std::string(60, 'L') + "\n" + header + "end\n",
+       false},
+      {"a line of 79 characters", record("A") + "Palette descriptor: " + std::string(59, 'L') + "\n" + header + "end\n",
+       true},
+      {"a blank line after the last end", record("A") + "\n", false},
+      {"an unfinished record after the last", record("A") + "Palette descriptor: B\n", false},
+      {"last line without its LF", record("A").substr(0, record("A").size() - 1), false},
+      {"an end-of-data byte inside", record("A") + "\xff" + record("B"), false},
+  };
+  for (const StructureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(library_well_formed(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size()),
+              c.well_formed);
+  }
+}
+
+TEST(LibraryScan, DescriptorsInFileOrder) {
+  hold(record("WARM TONES") + record("  SPACED OUT  ") + record(std::string(32, 'M')) + record(std::string(40, 'L')));
+  int16_t count = 0;
+  scan_records(&count);
+  ASSERT_EQ(count, 4);
+  EXPECT_STREQ(record_names[0], "WARM TONES");
+  EXPECT_STREQ(record_names[1], "  SPACED OUT  ");
+  EXPECT_STREQ(record_names[2], std::string(32, 'M').c_str());
+  // A longer descriptor is shown by its first 32 characters.
+  EXPECT_STREQ(record_names[3], std::string(32, 'L').c_str());
+  EXPECT_EQ(library_text[scan_pos], end_of_data);
+}
+
+TEST(LibraryScan, FirstRecordWithoutBlankAfterColon) {
+  hold("Palette descriptor:WARM\nh\nr\nend\n" + record("B"));
+  int16_t count = 0;
+  scan_records(&count);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(record_names[0], "ARM");
+  EXPECT_STREQ(record_names[1], "B");
+}
+
+TEST(LibraryScan, EndingEndsARecordWhileScanningAndSkipping) {
+  const std::string first = record("ONE", 3, "ending");
+  const std::string second = record("TWO", 2, "end of it");
+  const std::string third = record("THREE", 1);
+  hold(first + second + third);
+  int16_t count = 0;
+  scan_records(&count);
+  ASSERT_EQ(count, 3);
+  EXPECT_STREQ(record_names[2], "THREE");
+
+  scan_pos = 0;
+  skip_record();
+  EXPECT_EQ(scan_pos, first.size());
+  skip_record();
+  EXPECT_EQ(scan_pos, first.size() + second.size());
+  skip_record();
+  EXPECT_EQ(library_text[scan_pos], end_of_data);
+}
+
+TEST(LibraryScan, LoadingStopsOnlyAtAnExactEnd) {
+  const struct {
+    const char* label;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"exact end", record("A", 3), true},
+      {"ending, then another record", record("A", 3, "ending") + record("B"), false},
+      {"end and a blank, as the last record", record("A", 3, "end "), false},
+      {"no register lines", record("A", 0), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    hold(c.text);
+    scan_pos = 0;
+    skip_record_head();
+    uint16_t at = scan_pos;
+    EXPECT_EQ(load_lines_well_formed(), c.loads);
+    EXPECT_EQ(scan_pos, at);
+  }
+}
+
+TEST(LibraryScan, NextLineIsBoundedAndStopsAtTheEnd) {
+  hold(std::string(200, 'x') + "\nlast");
+  char line[80];
+  std::memset(line, 'z', sizeof line);
+  EXPECT_EQ(next_line(line), 0);
+  EXPECT_EQ(std::strlen(line), 79u);
+  EXPECT_EQ(scan_pos, 201);
+  EXPECT_EQ(next_line(line), -1);
+  EXPECT_STREQ(line, "last");
+  EXPECT_EQ(library_text[scan_pos], end_of_data);
+  EXPECT_EQ(next_line(line), -1);  // stays on the end byte
+}
+
+TEST(LibraryScan, RegisterLinesReadAsTheLoadReadsThem) {
+  const struct {
+    const char* line;
+    int result;
+    int16_t reg;
+    float h, l, s;
+  } cases[] = {
+      {"   1         0.07146      0.50000     0.50000", 0, 1, 0.07146f, 0.5f, 0.5f},
+      {" 3  0.5 0.25 1", 0, 3, 0.5f, 0.25f, 1.0f},
+      {"  15   1.5 2 -1", 0, 15, 1.5f, 2.0f, -1.0f},  // ranges are the register routine's to check
+      // At most two digits of number; the values start at the fifth character.
+      {"12345 0.1 0.2 0.3", 0, 12, 5.0f, 0.1f, 0.2f},
+      {"      0.1 0.2 0.3", 0, 0, 0.1f, 0.2f, 0.3f},
+      {"  16   0.1 0.2 0.3", -1, 0, 0, 0, 0},
+      {"   1", -1, 0, 0, 0, 0},
+      {"   1   0.1 x 0.3", -1, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    int16_t r = -9;
+    float h = -9, l = -9, s = -9;
+    ASSERT_EQ(parse_register_line(c.line, &r, &h, &l, &s), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(r, c.reg);
+      EXPECT_FLOAT_EQ(h, c.h);
+      EXPECT_FLOAT_EQ(l, c.l);
+      EXPECT_FLOAT_EQ(s, c.s);
+    }
+  }
+}
+
+TEST(LibraryScan, CapacityHoldsTheSmallestRecordsOfTheLargestFile) {
+  const std::string smallest = "Palette descriptor: \n\n\nend\n";
+  ASSERT_EQ(static_cast<int>(smallest.size()), smallest_record);
+  std::string text;
+  while (text.size() + smallest.size() <= static_cast<size_t>(library_limit)) text += smallest;
+  hold(text);
+  ASSERT_TRUE(library_well_formed(library_text, text.size()));
+  int16_t count = 0;
+  scan_records(&count);
+  EXPECT_EQ(count, static_cast<int16_t>(text.size() / smallest.size()));
+  EXPECT_LE(count, record_capacity);
+  free_library();
+}
+
+}  // namespace

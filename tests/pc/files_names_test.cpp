@@ -1,0 +1,192 @@
+// DOS names on the mounted drives: case-insensitive lookup, drive letters,
+// both separators, ".." at the root, and every way out of the drive refused.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files_support.h"
+#include "pc/dos_drives.h"
+#include "pc/dos_files.h"
+
+using files_test::ScratchDrive;
+
+namespace {
+
+class DosNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    outside = files_test::make_scratch_dir();
+    files_test::put_file(outside + "/SECRET", "outside\r\n");
+    files_test::put_file(drive.path("PAL1"), "p\r\n");
+    mkdir(drive.path("Sub").c_str(), 0755);
+    files_test::put_file(drive.path("Sub/inner.txt"), "i\r\n");
+    symlink(outside.c_str(), drive.path("OUT").c_str());
+    symlink((outside + "/SECRET").c_str(), drive.path("LEAK").c_str());
+    symlink("Sub", drive.path("INLINK").c_str());
+    symlink("/nonexistent/target", drive.path("DANGLE").c_str());
+  }
+  void TearDown() override { files_test::remove_tree(outside); }
+
+  ScratchDrive drive;
+  std::string outside;
+};
+
+struct NameCase {
+  const char* name;
+  int error;             // 0: resolves
+  const char* relative;  // the host path below the drive when it resolves
+  bool exists;
+};
+
+TEST_F(DosNames, ResolveOntoTheDrive) {
+  const NameCase cases[] = {
+      {"PAL1", 0, "PAL1", true},
+      {"pal1", 0, "PAL1", true},
+      {"C:pal1", 0, "PAL1", true},
+      {"c:\\Pal1", 0, "PAL1", true},
+      {"sub\\INNER.TXT", 0, "Sub/inner.txt", true},
+      {"SUB/inner.txt", 0, "Sub/inner.txt", true},
+      {".\\sub\\.\\inner.txt", 0, "Sub/inner.txt", true},
+      {"..\\PAL1", 0, "PAL1", true},
+      {"\\..\\..\\PAL1", 0, "PAL1", true},
+      {"SUB\\..\\..\\..\\PAL1", 0, "PAL1", true},
+      {"OUT\\..\\PAL1", 0, "PAL1", true},
+      {"NEW", 0, "NEW", false},
+      {"new.pal", 0, "new.pal", false},
+      {"sub\\New.Pal", 0, "Sub/New.Pal", false},
+      {"INLINK\\INNER.TXT", 0, "INLINK/inner.txt", true},
+      {"NODIR\\X", ENOENT, nullptr, false},
+      {"PAL1\\X", ENOENT, nullptr, false},
+      {"SUB\\\\X", ENOENT, nullptr, false},
+      {"D:X", ENOENT, nullptr, false},
+      {"OUT", EACCES, nullptr, false},
+      {"out\\secret", EACCES, nullptr, false},
+      {"OUT\\NEWFILE", EACCES, nullptr, false},
+      {"LEAK", EACCES, nullptr, false},
+      {"DANGLE", EACCES, nullptr, false},
+      {"A*B", EINVAL, nullptr, false},
+      {"A?", EINVAL, nullptr, false},
+      {"TAB\tNAME", EINVAL, nullptr, false},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::DosLocation where;
+    int error = pc::resolve_dos_name(c.name, where);
+    EXPECT_EQ(error, c.error);
+    if (c.error == 0 && error == 0) {
+      EXPECT_EQ(where.host_path, pc::drive_root('C') + "/" + c.relative);
+      EXPECT_EQ(where.exists, c.exists);
+    }
+  }
+}
+
+TEST_F(DosNames, EscapesCannotBeOpenedOrCreated) {
+  for (const char* name : {"OUT\\SECRET", "LEAK", "DANGLE"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dos_fopen(name, "rt"), nullptr);
+    EXPECT_EQ(dos_fopen(name, "wt"), nullptr);
+    EXPECT_EQ(dos_fopen(name, "at"), nullptr);
+    EXPECT_NE(dos_remove(name), 0);
+  }
+  EXPECT_EQ(files_test::get_file(outside + "/SECRET"), "outside\r\n");
+  EXPECT_EQ(files_test::entries(outside).size(), 1u);
+  EXPECT_FALSE(files_test::exists("/nonexistent/target"));
+}
+
+TEST_F(DosNames, ExactSpellingWinsOverAnotherCase) {
+  files_test::put_file(drive.path("pal1"), "lower\r\n");
+  pc::DosLocation where;
+  ASSERT_EQ(pc::resolve_dos_name("pal1", where), 0);
+  EXPECT_EQ(where.host_path, pc::drive_root('C') + "/pal1");
+  ASSERT_EQ(pc::resolve_dos_name("PAL1", where), 0);
+  EXPECT_EQ(where.host_path, pc::drive_root('C') + "/PAL1");
+}
+
+TEST_F(DosNames, UnmountedDriveFailsToOpen) {
+  errno = 0;
+  EXPECT_EQ(dos_fopen("E:\\PAL1", "rt"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(dos_fopen("E:NEW", "wt"), nullptr);
+}
+
+TEST(DosDrives, DriveCDefaultsToTheStartDirectory) {
+  pc::machine().reset();
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  char real[4096];
+  ASSERT_NE(realpath(cwd, real), nullptr);
+  EXPECT_EQ(pc::drive_root('C'), real);
+  EXPECT_EQ(pc::drive_root('D'), "");
+}
+
+TEST(DosDrives, OtherDrivesMountAndBecomeCurrent) {
+  std::string c = files_test::make_scratch_dir(), d = files_test::make_scratch_dir();
+  files_test::put_file(d + "/ONLYD", "d\r\n");
+  pc::MachineOptions options;
+  options.drives['C'] = c;
+  options.drives['d'] = d;
+  pc::machine().reset(options);
+  EXPECT_EQ(dos_fopen("ONLYD", "rt"), nullptr);
+  FILE* f = dos_fopen("D:onlyd", "rt");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(dos_system("D:"), 0);
+  f = dos_fopen("ONLYD", "rt");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  char cwd[80];
+  ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "D:\\");
+  EXPECT_NE(dos_system("Q:"), 0);
+  pc::machine().reset();
+  files_test::remove_tree(c);
+  files_test::remove_tree(d);
+}
+
+TEST_F(DosNames, DirectoriesMakeChangeAndRemove) {
+  char cwd[80];
+  ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "C:\\");
+  EXPECT_EQ(dos_mkdir("C:\\REEL"), 0);
+  EXPECT_NE(dos_mkdir("reel"), 0);  // already there
+  EXPECT_EQ(dos_mkdir("REEL\\FRAMES"), 0);
+  EXPECT_NE(dos_mkdir("NOPE\\DEEPER"), 0);
+  EXPECT_EQ(dos_chdir("reel\\frames"), 0);
+  ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "C:\\REEL\\FRAMES");
+  EXPECT_EQ(dos_getcwd(cwd, 10), nullptr);  // too small: nothing written past it
+
+  FILE* f = dos_fopen("HERE", "wt");
+  ASSERT_NE(f, nullptr);
+  fputs("x\n", f);
+  ASSERT_EQ(fclose(f), 0);
+  EXPECT_EQ(files_test::get_file(drive.path("REEL/FRAMES/HERE")), "x\r\n");
+
+  EXPECT_NE(dos_rmdir("\\REEL\\FRAMES"), 0);  // the current directory
+  EXPECT_NE(dos_rmdir("\\REEL"), 0);          // holds the current one
+  EXPECT_EQ(dos_chdir(".."), 0);
+  EXPECT_NE(dos_chdir("PAL1"), 0);  // a file
+  EXPECT_NE(dos_rmdir("FRAMES"), 0);  // not empty
+  EXPECT_EQ(dos_remove("FRAMES\\here"), 0);
+  EXPECT_NE(dos_remove("FRAMES\\here"), 0);
+  EXPECT_NE(dos_remove("FRAMES"), 0);  // a directory is not a file
+  EXPECT_EQ(dos_rmdir("FRAMES"), 0);
+  EXPECT_FALSE(files_test::exists(drive.path("REEL/FRAMES")));
+  EXPECT_EQ(dos_chdir("\\"), 0);
+  ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "C:\\");
+  EXPECT_NE(dos_rmdir("\\"), 0);
+}
+
+TEST_F(DosNames, ResetForgetsTheCurrentDirectory) {
+  ASSERT_EQ(dos_chdir("SUB"), 0);
+  pc::MachineOptions options;
+  options.drives['C'] = drive.dir;
+  pc::machine().reset(options);
+  char cwd[80];
+  ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "C:\\");
+}
+
+}  // namespace
