@@ -37,7 +37,12 @@ uint64_t host_us_of_day() {
 void Clock::reset(std::optional<uint32_t> start_ms_of_day) {
   start_ = std::chrono::steady_clock::now();
   start_us_of_day_ = start_ms_of_day ? uint64_t{*start_ms_of_day % 86400000u} * 1000 : host_us_of_day();
+  // The BIOS day ends after 1800B0h ticks, about 0.15 s before the clock's
+  // midnight: a start time in that last stretch begins in the day's last
+  // tick (23:59:59.79) rather than after midnight.
   start_clocks_ = us_to_clocks(start_us_of_day_);
+  const uint64_t last_tick = uint64_t{ticks_per_day - 1} << 16;
+  if (start_clocks_ > last_tick) start_clocks_ = last_tick;
   manual_ = false;
   manual_us_ = 0;
   offset_us_ = 0;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "pc/machine.h"
-#include "pc/video_memory.h"
 
 namespace pc {
 
@@ -108,11 +107,12 @@ bool Machine::set_video_mode(uint8_t mode_byte) {
   if (info->vga_only && options_.adapter == Adapter::ega) return false;
 
   vga.set_reporting(false);
-  // Sequencer: all planes; chained addressing only for 256 colours.
+  // Sequencer: all planes, planar addressing (chained for 256 colours once
+  // the screen is cleared).
   port_out(0x3C4, 0x02);
   port_out(0x3C5, 0x0F);
   port_out(0x3C4, 0x04);
-  port_out(0x3C5, info->colours256 ? 0x0E : 0x06);
+  port_out(0x3C5, 0x06);
   // Graphics controller: plain writes of CPU data.
   const uint8_t graphics_defaults[9] = {
       0x00, 0x00, 0x00, 0x00, 0x00, static_cast<uint8_t>(info->colours256 ? 0x40 : 0x00),
@@ -156,9 +156,14 @@ bool Machine::set_video_mode(uint8_t mode_byte) {
 
   if (!(mode_byte & 0x80)) {
     // Video memory is shared by the text and the graphics modes: clearing
-    // either clears both.
-    video_segment().fill(0, 0, 0x10000);
+    // either clears both. (This machine's own memory window, written with
+    // all planes enabled and plain writes, as programmed above.)
+    vga.cpu_fill(0, 0, 0x10000);
     text.clear();
+  }
+  if (info->colours256) {
+    port_out(0x3C4, 0x04);
+    port_out(0x3C5, 0x0E);
   }
   text.set_cursor(0, 0);
   video_bios.mode = mode;
