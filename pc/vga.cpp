@@ -2,6 +2,8 @@
 // and the sequencer, graphics controller, attribute controller and DAC ports.
 #include "pc/vga.h"
 
+#include <algorithm>
+
 namespace pc {
 
 namespace {
@@ -285,9 +287,12 @@ void Vga::cpu_fill(uint16_t offset, uint8_t value, uint32_t count) {
   while (count > 0) {
     uint32_t run = plane_bytes - address;
     if (run > count) run = count;
-    for (uint32_t i = 0; i < run; ++i) {
-      uint32_t& cell = memory_[address + i];
-      cell = (cell & ~planes) | result;
+    uint32_t* cells = memory_.data() + address;
+    if (planes == 0xFFFFFFFFu) {
+      std::fill(cells, cells + run, result);
+    } else {
+      const uint32_t keep = ~planes;
+      for (uint32_t i = 0; i < run; ++i) cells[i] = (cells[i] & keep) | result;
     }
     count -= run;
     address = 0;
