@@ -95,6 +95,10 @@ std::array<Rgb6, 256> default_256_colours() {
   return table;
 }
 
+// A DAC block covers at most the 256 registers: a larger count would only
+// go round them again, reading or writing far past any table for it.
+uint32_t dac_block_count(uint16_t cx) { return cx > 256 ? 256 : cx; }
+
 }  // namespace
 
 // Sets a mode the way the BIOS does: registers through the ports, the
@@ -219,7 +223,7 @@ void Machine::palette_call(REGS& regs, SREGS& sregs) {
       const uint8_t* table = host_address(sregs.es, regs.x.dx);
       if (!table) break;
       port_out(0x3C8, regs.h.bl);
-      for (uint32_t i = 0; i < 3u * regs.x.cx; ++i) port_out(0x3C9, table[i]);
+      for (uint32_t i = 0; i < 3u * dac_block_count(regs.x.cx); ++i) port_out(0x3C9, table[i]);
       break;
     }
     case 0x15:  // read one DAC register: BX -> DH red, CH green, CL blue
@@ -234,7 +238,7 @@ void Machine::palette_call(REGS& regs, SREGS& sregs) {
       uint8_t* table = host_address(sregs.es, regs.x.dx);
       if (!table) break;
       port_out(0x3C7, regs.h.bl);
-      for (uint32_t i = 0; i < 3u * regs.x.cx; ++i) table[i] = port_in(0x3C9);
+      for (uint32_t i = 0; i < 3u * dac_block_count(regs.x.cx); ++i) table[i] = port_in(0x3C9);
       break;
     }
     default:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "machine_test_support.h"
 #include "pc/machine.h"
@@ -193,11 +194,25 @@ TEST_F(VideoBios, DacBlockReadsTheTableAtEsDx) {
   EXPECT_EQ(vga().dac(21).r, 70 & 63);
   EXPECT_EQ(vga().dac(22).r, third.r);
   EXPECT_EQ(seen.of("dac").size(), 2u);
+  // A count past the 256 registers stops after one round of them.
+  std::vector<uint8_t> big(3 * 256 + 16, 0x21);
+  for (size_t i = 3 * 256; i < big.size(); ++i) big[i] = 0x05;
+  far_address(big.data(), &seg, &off);
+  r.x.ax = 0x1012;
+  r.x.bx = 0;
+  r.x.cx = 0xFFFF;
+  r.x.dx = off;
+  s.es = seg;
+  int86x(0x10, &r, &r, &s);
+  EXPECT_EQ(vga().dac(0).r, 0x21) << "the bytes after the 256th triple are not used";
+  EXPECT_EQ(vga().dac(255).b, 0x21);
+  const size_t reported = seen.of("dac").size();
   // A segment nobody handed out is ignored, not followed.
   s.es = 0x0042;
   r.x.ax = 0x1012;
+  r.x.cx = 1;
   int86x(0x10, &r, &r, &s);
-  EXPECT_EQ(seen.of("dac").size(), 2u);
+  EXPECT_EQ(seen.of("dac").size(), reported);
 }
 
 TEST_F(VideoBios, CursorIsSetAndReadBack) {
