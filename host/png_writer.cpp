@@ -10,6 +10,18 @@
 #include "host/output_file.h"
 
 namespace host {
+namespace {
+
+// libpng reports through these instead of printing: the message is kept for
+// our own error text, and warnings are dropped.
+void png_failed(png_structp png, png_const_charp message) {
+  auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+  if (text) *text = message ? message : "libpng error";
+  png_longjmp(png, 1);
+}
+void png_warned(png_structp, png_const_charp) {}
+
+}  // namespace
 
 bool write_png(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb,
                std::string& error) {
@@ -21,7 +33,8 @@ bool write_png(const std::string& path, int width, int height, const std::vector
   OutputFile out;
   if (!out.open(path, error)) return false;
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  std::string reason;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, png_failed, png_warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -31,7 +44,7 @@ bool write_png(const std::string& path, int width, int height, const std::vector
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path + ": " + out.failure();
+    error = "cannot write " + path + ": " + (reason.empty() ? out.failure() : reason);
     return false;
   }
   png_init_io(png, out.stream());
@@ -60,7 +73,8 @@ bool read_png(const std::string& path, int& width, int& height, std::vector<uint
     error = "cannot read " + path;
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  std::string reason;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, png_failed, png_warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -70,7 +84,7 @@ bool read_png(const std::string& path, int& width, int& height, std::vector<uint
   std::vector<png_byte> row;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    error = path + " is not a valid PNG file";
+    error = path + " is not a valid PNG file" + (reason.empty() ? "" : " (" + reason + ")");
     return false;
   }
   png_init_io(png, file.get());

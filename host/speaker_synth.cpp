@@ -1,7 +1,7 @@
 // The speaker synthesiser: every stretch of sound is a square wave whose
-// edges are band-limited steps (an ideal step plus the residual of a
-// windowed-sinc integral), shaped by short raised-cosine fades where the
-// gate opens and closes so that neither the edges nor the gate click.
+// edges are band-limited steps (the integral of a windowed sinc), shaped
+// by short raised-cosine fades where the gate opens and closes so that
+// neither the edges nor the gate click.
 #include "host/speaker_synth.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ constexpr int oversampling = 64;
 // Length of the fade in and the fade out at the gate, in seconds.
 constexpr double fade_seconds = 0.001;
 
-std::vector<float> make_residual() {
+std::vector<float> make_step() {
   const int points = 2 * kernel_half_width * oversampling + 1;
   // The windowed sinc (Blackman window) at each table point...
   std::vector<double> kernel(points);
@@ -34,7 +34,7 @@ std::vector<float> make_residual() {
     const double blackman = 0.42 - 0.5 * std::cos(2 * pi * w) + 0.08 * std::cos(4 * pi * w);
     kernel[i] = sinc * blackman;
   }
-  // ...integrated (trapezoids) into a step that rises from 0 to 1...
+  // ...integrated (trapezoids) into a step that rises from 0 to 1.
   std::vector<double> step(points);
   double sum = 0;
   step[0] = 0;
@@ -42,14 +42,10 @@ std::vector<float> make_residual() {
     sum += 0.5 * (kernel[i - 1] + kernel[i]);
     step[i] = sum;
   }
-  // ...less the ideal step, which leaves what the sample values need added.
-  std::vector<float> residual(points);
-  for (int i = 0; i < points; ++i) {
-    const double ideal = i >= kernel_half_width * oversampling ? 1.0 : 0.0;
-    residual[i] = static_cast<float>(step[i] / sum - ideal);
-  }
-  residual[points - 1] = 0;
-  return residual;
+  std::vector<float> table(points);
+  for (int i = 0; i < points; ++i) table[i] = static_cast<float>(step[i] / sum);
+  table[points - 1] = 1;
+  return table;
 }
 
 // The fade in from `start` and the fade out from `stop` (< 0: none yet).
@@ -66,7 +62,7 @@ SpeakerSynth::SpeakerSynth(int sample_rate, double amplitude)
     : sample_rate_(sample_rate > 0 ? sample_rate : default_sample_rate),
       amplitude_(std::clamp(amplitude, 0.0, 0.9)),
       fade_samples_(fade_seconds * sample_rate_),
-      residual_(make_residual()) {}
+      step_(make_step()) {}
 
 double SpeakerSynth::sample_of(uint64_t time_us) const {
   return static_cast<double>(time_us) * sample_rate_ / 1e6;
@@ -99,18 +95,25 @@ double SpeakerSynth::value_at(const Tone& tone, double n) const {
   // A pitch above the kernel's cut-off is not heard at all.
   if (sample_rate_ / (2.0 * h) > cutoff * sample_rate_) return 0.0;
   const double rel = n - tone.start;
-  const long k_now = static_cast<long>(std::floor(rel / h));
-  double v = (k_now % 2 == 0) ? 1.0 : -1.0;
-  const long k_first = static_cast<long>(std::ceil((rel - kernel_half_width) / h));
+  // The level before the first step within the kernel's reach, then every
+  // step in reach as a band-limited step.
+  const long k_first = static_cast<long>(std::floor((rel - kernel_half_width) / h)) + 1;
   const long k_last = static_cast<long>(std::floor((rel + kernel_half_width) / h));
+  double v = ((k_first - 1) % 2 == 0) ? 1.0 : -1.0;
+  const double last_point = static_cast<double>(step_.size() - 1);
   for (long k = k_first; k <= k_last; ++k) {
-    const double x = rel - k * h;  // samples after this step
-    const double pos = (x + kernel_half_width) * oversampling;
-    if (pos <= 0 || pos >= static_cast<double>(residual_.size() - 1)) continue;
-    const size_t i = static_cast<size_t>(pos);
-    const double f = pos - i;
-    const double r = residual_[i] * (1 - f) + residual_[i + 1] * f;
-    v += (k % 2 == 0 ? 2.0 : -2.0) * r;
+    const double pos = (rel - k * h + kernel_half_width) * oversampling;
+    double step;
+    if (pos <= 0) {
+      step = 0;
+    } else if (pos >= last_point) {
+      step = 1;
+    } else {
+      const size_t i = static_cast<size_t>(pos);
+      const double f = pos - i;
+      step = step_[i] * (1 - f) + step_[i + 1] * f;
+    }
+    v += (k % 2 == 0 ? 2.0 : -2.0) * step;
   }
   return e * v;
 }

@@ -57,9 +57,9 @@ class SpeakerSynth {
   const int sample_rate_;
   const double amplitude_;
   const double fade_samples_;
-  // The band-limited step minus the ideal step, sampled finely over the
-  // kernel's width (see speaker_synth.cpp).
-  std::vector<float> residual_;
+  // The band-limited step from 0 to 1, sampled finely over the kernel's
+  // width (see speaker_synth.cpp).
+  std::vector<float> step_;
   mutable std::mutex mutex_;
   std::deque<Tone> tones_;
   uint64_t position_ = 0;

@@ -1,0 +1,97 @@
+// The key script parser: what each piece of script text types, and the
+// texts it refuses.
+#include <gtest/gtest.h>
+
+#include "host/key_script.h"
+#include "host_support.h"
+
+namespace {
+
+using host::KeyScript;
+using host::ScriptStep;
+using Kind = host::ScriptStep::Kind;
+
+ScriptStep key(int c) { return {Kind::key, c, 0, ""}; }
+ScriptStep ext(int c) { return {Kind::extended_key, c, 0, ""}; }
+ScriptStep wait(int ms) { return {Kind::wait, 0, ms, ""}; }
+ScriptStep shot(const std::string& f) { return {Kind::shot, 0, 0, f}; }
+
+struct ParseCase {
+  const char* text;
+  KeyScript expected;
+};
+
+TEST(KeyScript, TypesWhatEachTextStandsFor) {
+  const ParseCase cases[] = {
+      {"ab", {key('a'), key('b')}},
+      {"", {}},
+      {"<Enter><Esc><Backspace><Tab>", {key(13), key(27), key(8), key(9)}},
+      {"<Up><Down><Left><Right>", {ext(72), ext(80), ext(75), ext(77)}},
+      {"<Home><End><PgUp><PgDn><Ins><Del>", {ext(71), ext(79), ext(73), ext(81), ext(82), ext(83)}},
+      {"<F1><F10><F11><F12>", {ext(59), ext(68), ext(133), ext(134)}},
+      {"<lt>", {key('<')}},
+      {"a>b", {key('a'), key('>'), key('b')}},
+      {"<code 200><code 1>", {key(200), key(1)}},
+      {"<ext 59>", {ext(59)}},
+      {"x<wait 250>y", {key('x'), wait(250), key('y')}},
+      {"<wait 0>", {wait(0)}},
+      {"<shot out.png>", {shot("out.png")}},
+      {"<shot  two words.png >", {shot("two words.png")}},
+      // Line ends in a script file are not keys, even inside a name.
+      {"a\nb\r\nc", {key('a'), key('b'), key('c')}},
+      {"<En\nter>", {key(13)}},
+      {"<enter><ESC>", {key(13), key(27)}},
+      {"\xE9", {key(0xE9)}},
+  };
+  for (const ParseCase& c : cases) {
+    KeyScript script;
+    std::string error;
+    EXPECT_TRUE(host::parse_key_script(c.text, script, error)) << c.text << ": " << error;
+    EXPECT_EQ(script, c.expected) << c.text;
+  }
+}
+
+TEST(KeyScript, RefusesBadNamesAndLeavesTheScriptAsItWas) {
+  const char* bad[] = {
+      "<Enterr>", "<F13>", "<code 0>", "<code 256>", "<code x>", "<code>", "<code 12 3>",
+      "<ext 0>", "<wait -1>", "<wait>", "<wait 10s>", "<shot>", "<shot   >", "abc<Enter",
+      "<>", "<lt",
+  };
+  for (const char* text : bad) {
+    KeyScript script = {key('z')};
+    std::string error;
+    EXPECT_FALSE(host::parse_key_script(text, script, error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+    EXPECT_EQ(script, KeyScript{key('z')}) << text;
+  }
+  // A NUL byte in the text is refused, not cut off.
+  KeyScript script;
+  std::string error;
+  EXPECT_FALSE(host::parse_key_script(std::string("a\0b", 3), script, error));
+}
+
+TEST(KeyScript, TheErrorNamesTheUnknownName) {
+  KeyScript script;
+  std::string error;
+  ASSERT_FALSE(host::parse_key_script("ab<Entre>cd", script, error));
+  EXPECT_NE(error.find("<Entre>"), std::string::npos) << error;
+}
+
+TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
+  host_test::ScratchDir dir;
+  host_test::write_file(dir.file("keys.txt"), "b\n<Up>\r\nq\n");
+  KeyScript script;
+  std::string error;
+  ASSERT_TRUE(host::load_key_script(dir.file("keys.txt"), script, error)) << error;
+  EXPECT_EQ(script, (KeyScript{key('b'), ext(72), key('q')}));
+
+  EXPECT_FALSE(host::load_key_script(dir.file("none.txt"), script, error));
+  EXPECT_NE(error.find("none.txt"), std::string::npos);
+
+  host_test::write_file(dir.file("bad.txt"), "<Nope>");
+  EXPECT_FALSE(host::load_key_script(dir.file("bad.txt"), script, error));
+  EXPECT_NE(error.find("bad.txt"), std::string::npos);
+  EXPECT_NE(error.find("<Nope>"), std::string::npos);
+}
+
+}  // namespace

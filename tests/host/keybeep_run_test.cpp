@@ -1,0 +1,193 @@
+// The runner end to end: the keybeep test program run headless with key
+// scripts, trace, WAV, screen dump and shots, and the errors that stop a
+// run before the program starts.
+#include <gtest/gtest.h>
+
+#include "host/png_writer.h"
+#include "host_support.h"
+
+namespace {
+
+using host_test::RunResult;
+using host_test::ScratchDir;
+
+const std::string keybeep = BUILD_DIR "/keybeep";
+
+int count_events(const std::vector<host_test::TraceEvent>& events, const std::string& ev) {
+  int n = 0;
+  for (const auto& e : events) n += e.ev() == ev;
+  return n;
+}
+
+TEST(KeybeepRun, KeysTonesAndTheExitAreTracedInOrder) {
+  ScratchDir dir;
+  host_test::write_file(dir.file("keys.txt"), "a<Up>\nb\n");
+  const RunResult r = host_test::run(
+      keybeep, {"--headless", "--keys", "keys.txt", "--type", "q", "--trace", "t.jsonl", "--screen", "s.txt"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "keybeep ready\nkey 97\nkey 72 ext\nkey 98\nkey 113\nbye\n");
+
+  bool ok = false;
+  const auto events = host_test::read_trace(dir.file("t.jsonl"), ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::string> keys;
+  for (const auto& e : events)
+    if (e.ev() == "key") keys.push_back(e.get("code") + "/" + e.get("ext"));
+  EXPECT_EQ(keys, (std::vector<std::string>{"97/0", "72/1", "98/0", "113/0"}));
+
+  // Tone 2: two stretches at divisor 1331, between the keys b and q.
+  std::vector<size_t> tones;
+  for (size_t i = 0; i < events.size(); ++i)
+    if (events[i].ev() == "tone") tones.push_back(i);
+  ASSERT_EQ(tones.size(), 2u);
+  for (size_t i : tones) {
+    EXPECT_EQ(events[i].get("divisor"), "1331");
+    EXPECT_GT(std::stod(events[i].get("ms")), 0.0);
+    EXPECT_EQ(events[i - 1].ev() == "key" ? events[i - 1].get("code") : "98", "98");
+  }
+  EXPECT_EQ(events[tones[1] + 1].get("code"), "113");
+
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().ev(), "exit");
+  EXPECT_EQ(events.back().get("status"), "0");
+  double last_t = 0;
+  for (const auto& e : events) {
+    ASSERT_EQ(e.fields.back().first, "t");
+    const double t = std::stod(e.get("t"));
+    EXPECT_GE(t, last_t);
+    last_t = t;
+  }
+
+  // The text screen at exit, 25 lines.
+  const std::string screen = host_test::read_file(dir.file("s.txt"));
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
+  EXPECT_EQ(screen.rfind("keybeep ready\nkey 97\nkey 72 ext\n", 0), 0u) << screen;
+}
+
+TEST(KeybeepRun, TheWavHoldsTwoTonesOfAbout896HzAndSilenceAround) {
+  ScratchDir dir;
+  const RunResult r = host_test::run(keybeep, {"--headless", "--type", "xbq", "--wav", "w.wav"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  host_test::Wav w;
+  ASSERT_TRUE(host_test::read_wav(dir.file("w.wav"), w));
+  EXPECT_EQ(w.sample_rate, 44100);
+  EXPECT_EQ(w.channels, 1);
+  EXPECT_EQ(w.bits, 16);
+  const auto stretches = host_test::sounding_stretches(w.samples);
+  ASSERT_EQ(stretches.size(), 2u);
+  EXPECT_GT(stretches[0].first, 0u);
+  for (const auto& [first, last] : stretches) {
+    ASSERT_GT(last - first, 100u);
+    EXPECT_NEAR(host_test::pitch_hz(w.samples, first, last, 44100), 896.0, 9.0);
+    int peak = 0, edge_jump = 0;
+    for (size_t i = first; i <= last; ++i) peak = std::max(peak, std::abs(static_cast<int>(w.samples[i])));
+    for (size_t i = first; i < first + 8; ++i) edge_jump = std::max(edge_jump, std::abs(w.samples[i] - w.samples[i - 1]));
+    for (size_t i = last - 6; i <= last + 1 && i < w.samples.size(); ++i)
+      edge_jump = std::max(edge_jump, std::abs(w.samples[i] - w.samples[i - 1]));
+    EXPECT_GT(peak, 6000);
+    EXPECT_LT(peak, 16000);
+    EXPECT_LT(edge_jump, 1200);
+  }
+  EXPECT_EQ(w.samples.back(), 0);
+}
+
+TEST(KeybeepRun, AShotWritesThePictureAfterTheKeysBeforeIt) {
+  ScratchDir dir;
+  const RunResult r = host_test::run(
+      keybeep, {"--headless", "--type", "<shot text.png>g<shot graphics.png>tq", "--trace", "t.jsonl"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Expect {
+    const char* file;
+    int width, height;
+  };
+  for (const Expect& e : {Expect{"text.png", 640, 400}, Expect{"graphics.png", 640, 480}}) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    std::string error;
+    ASSERT_TRUE(host::read_png(dir.file(e.file), w, h, rgb, error)) << error;
+    EXPECT_EQ(w, e.width) << e.file;
+    EXPECT_EQ(h, e.height) << e.file;
+  }
+  bool ok = false;
+  const auto events = host_test::read_trace(dir.file("t.jsonl"), ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::string> modes;
+  for (const auto& e : events)
+    if (e.ev() == "mode") modes.push_back(e.get("mode"));
+  EXPECT_EQ(modes, (std::vector<std::string>{"18", "3"}));
+}
+
+TEST(KeybeepRun, AGraphicsModeLeftSetIsPutBackToText) {
+  ScratchDir dir;
+  const RunResult r = host_test::run(keybeep, {"--headless", "--type", "g", "--trace", "t.jsonl"}, dir);
+  EXPECT_EQ(r.status, 2);
+  bool ok = false;
+  const auto events = host_test::read_trace(dir.file("t.jsonl"), ok);
+  ASSERT_TRUE(ok);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[events.size() - 2].ev(), "mode");
+  EXPECT_EQ(events[events.size() - 2].get("mode"), "3");
+  EXPECT_EQ(events.back().ev(), "exit");
+}
+
+TEST(KeybeepRun, TheEndOfTheScriptStopsWithStatus2AndAllOutputsWritten) {
+  ScratchDir dir;
+  const RunResult r = host_test::run(
+      keybeep, {"--headless", "--type", "ab", "--trace", "t.jsonl", "--wav", "w.wav", "--screen", "s.txt"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "key script ended\n");
+  EXPECT_EQ(r.out, "keybeep ready\nkey 97\nkey 98\n");
+  bool ok = false;
+  const auto events = host_test::read_trace(dir.file("t.jsonl"), ok);
+  ASSERT_TRUE(ok);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().ev(), "exit");
+  EXPECT_EQ(events.back().get("status"), "2");
+  EXPECT_EQ(count_events(events, "tone"), 2);
+  host_test::Wav w;
+  EXPECT_TRUE(host_test::read_wav(dir.file("w.wav"), w));
+  EXPECT_NE(host_test::read_file(dir.file("s.txt")).find("key 98"), std::string::npos);
+}
+
+TEST(KeybeepRun, BadOptionsAndScriptsStopTheRunBeforeItStarts) {
+  ScratchDir dir;
+  host_test::write_file(dir.file("bad.txt"), "ab<Jump>");
+  struct BadCase {
+    std::vector<std::string> args;
+    const char* message;  // a piece of what stderr must say
+  };
+  const BadCase cases[] = {
+      {{"--headless", "--bogus"}, "--bogus"},
+      {{"--headless", "--type", "x<Nope>q"}, "<Nope>"},
+      {{"--headless", "--keys", "bad.txt"}, "<Jump>"},
+      {{"--headless", "--keys", "missing.txt"}, "missing.txt"},
+      {{"--headless", "--time", "25:00:00"}, "--time"},
+      {{"--headless", "--font", "no-such-font.psf", "--type", "q"}, "no-such-font.psf"},
+      {{"--headless", "--trace", "no/dir/t.jsonl", "--type", "q"}, "t.jsonl"},
+      {{"--headless", "--wav", "no/dir/w.wav", "--type", "q"}, "w.wav"},
+  };
+  for (const BadCase& c : cases) {
+    const RunResult r = host_test::run(keybeep, c.args, dir);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.out, "") << c.message << ": the program must not have started";
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  // An unknown option also shows the usage.
+  EXPECT_NE(host_test::run(keybeep, {"--bogus"}, dir).err.find("usage:"), std::string::npos);
+}
+
+TEST(KeybeepRun, WithoutADisplayItRunsInTheTerminalWithOneLineOfNotice) {
+  ScratchDir dir;
+  // No display to open: standard input (here /dev/null) is the keyboard,
+  // and its end ends the program once the script is used up.
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  const RunResult r = host_test::run(keybeep, {"--type", "a"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "keybeep ready\nkey 97\n");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+}  // namespace

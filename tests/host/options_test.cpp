@@ -1,0 +1,82 @@
+// The machine options: what each one sets, and the values refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/options.h"
+#include "host_support.h"
+
+namespace {
+
+bool parse(std::vector<std::string> args, host::HostOptions& options, std::string& error) {
+  args.insert(args.begin(), "prog");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  return host::parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  std::function<bool(const host::HostOptions&)> check;
+};
+
+TEST(Options, EachOptionSetsWhatItNames) {
+  host_test::ScratchDir dir;
+  const std::string d = dir.path().string();
+  const OptionCase cases[] = {
+      {{}, [](auto& o) { return !o.headless && !o.mute && o.key_inputs.empty() && o.machine.adapter == pc::Adapter::vga; }},
+      {{"--headless"}, [](auto& o) { return o.headless; }},
+      {{"--mute"}, [](auto& o) { return o.mute; }},
+      {{"--ega"}, [](auto& o) { return o.machine.adapter == pc::Adapter::ega; }},
+      {{"--trace", "t.jsonl"}, [](auto& o) { return o.trace_path == "t.jsonl"; }},
+      {{"--wav=w.wav"}, [](auto& o) { return o.wav_path == "w.wav"; }},
+      {{"--screen", "s.txt"}, [](auto& o) { return o.screen_path == "s.txt"; }},
+      {{"--font", "f.psf"}, [](auto& o) { return o.machine.font_path == "f.psf"; }},
+      {{"--floppy", "A"}, [](auto& o) { return o.machine.disk_in[0] && !o.machine.disk_in[1]; }},
+      {{"--floppy", "b", "--floppy", "a"}, [](auto& o) { return o.machine.disk_in[0] && o.machine.disk_in[1]; }},
+      {{"--drive", "c=" + d}, [d](auto& o) { return o.machine.drives.size() == 1 && o.machine.drives.at('C') == d; }},
+      {{"--time", "23:59:58"}, [](auto& o) { return o.machine.start_ms_of_day == 86398000u; }},
+      {{"--time", "00:00:00.5"}, [](auto& o) { return o.machine.start_ms_of_day == 500u; }},
+      {{"--time", "7:05:09.07"}, [](auto& o) { return o.machine.start_ms_of_day == 25509070u; }},
+      // Keys and typed text keep the order they were given in.
+      {{"--type", "ab", "--keys", "k.txt", "--type", ""},
+       [](auto& o) {
+         return o.key_inputs.size() == 3 && !o.key_inputs[0].from_file && o.key_inputs[0].text == "ab" &&
+                o.key_inputs[1].from_file && o.key_inputs[1].text == "k.txt" && o.key_inputs[2].text.empty();
+       }},
+      {{"--help"}, [](auto& o) { return o.help; }},
+  };
+  for (const OptionCase& c : cases) {
+    host::HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, options, error)) << (c.args.empty() ? "" : c.args[0]) << ": " << error;
+    EXPECT_TRUE(c.check(options)) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+}
+
+TEST(Options, RefusesUnknownOptionsAndBadValues) {
+  host_test::ScratchDir dir;
+  const std::string d = dir.path().string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--frobnicate"}, {"file.pal"}, {"-x"}, {"--headless=yes"}, {"--trace"}, {"--wav", ""},
+      {"--floppy", "C"}, {"--floppy", "AB"}, {"--floppy"}, {"--drive", "C"}, {"--drive", "C="},
+      {"--drive", "1=" + d}, {"--drive", "C=" + d + "/missing"}, {"--drive", "C=" + d, "--drive", "c=" + d},
+      {"--time", "24:00:00"}, {"--time", "12:60:00"}, {"--time", "12:00:60"}, {"--time", "12:00"},
+      {"--time", "12:00:00.123"}, {"--time", "ab:cd:ef"}, {"--time", "12:00:00."}, {"--time", ""},
+  };
+  for (const auto& args : cases) {
+    host::HostOptions options;
+    std::string error;
+    EXPECT_FALSE(parse(args, options, error)) << args[0];
+    EXPECT_FALSE(error.empty()) << args[0];
+  }
+}
+
+TEST(Options, TheUsageNamesEveryOption) {
+  const std::string usage = host::usage_text("keybeep");
+  for (const char* o : {"--headless", "--keys", "--type", "--trace", "--wav", "--screen", "--mute", "--font",
+                        "--ega", "--floppy", "--drive", "--time"})
+    EXPECT_NE(usage.find(o), std::string::npos) << o;
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The files the host writes: WAV recordings, PNG pictures and whole-file
+// output that never leaves a half-written target.
+#include <gtest/gtest.h>
+
+#include "host/output_file.h"
+#include "host/png_writer.h"
+#include "host/wav_writer.h"
+#include "host_support.h"
+
+namespace {
+
+TEST(WavWriter, RecordsTheToneBetweenSilencesWithACompleteHeader) {
+  host_test::ScratchDir dir;
+  const std::string path = dir.file("tone.wav");
+  host::WavWriter wav;
+  std::string error;
+  ASSERT_TRUE(wav.open(path, error)) << error;
+  wav.speaker_opened(1331, 100000);
+  wav.speaker_closed(1331, 100000, 300000);
+  // Nothing is in place until the recording is finished.
+  EXPECT_FALSE(host_test::fs::exists(path));
+  ASSERT_TRUE(wav.finish(500000, error)) << error;
+
+  host_test::Wav w;
+  ASSERT_TRUE(host_test::read_wav(path, w));
+  EXPECT_EQ(w.sample_rate, 44100);
+  EXPECT_EQ(w.channels, 1);
+  EXPECT_EQ(w.bits, 16);
+  EXPECT_GE(w.samples.size(), 22050u);
+  EXPECT_LT(w.samples.size(), 22050u + 100);
+  const auto stretches = host_test::sounding_stretches(w.samples);
+  ASSERT_EQ(stretches.size(), 1u);
+  EXPECT_NEAR(stretches[0].first, 4410.0, 2);
+  EXPECT_NEAR(stretches[0].second, 13230.0, 50);
+  EXPECT_NEAR(host_test::pitch_hz(w.samples, stretches[0].first, stretches[0].second, 44100), 896.5, 5);
+  // No temporary file is left beside it.
+  int files = 0;
+  for (const auto& e : host_test::fs::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST(WavWriter, AGateStillOpenAtTheEndClosesThere) {
+  host_test::ScratchDir dir;
+  host::WavWriter wav;
+  std::string error;
+  ASSERT_TRUE(wav.open(dir.file("open.wav"), error));
+  wav.speaker_opened(887, 0);
+  ASSERT_TRUE(wav.finish(100000, error)) << error;
+  host_test::Wav w;
+  ASSERT_TRUE(host_test::read_wav(dir.file("open.wav"), w));
+  const auto stretches = host_test::sounding_stretches(w.samples);
+  ASSERT_EQ(stretches.size(), 1u);
+  EXPECT_NEAR(stretches[0].second, 4410.0, 50);
+  EXPECT_EQ(w.samples.back(), 0);
+}
+
+TEST(OutputFile, AFailedOrAbandonedWriteLeavesTheTargetAsItWas) {
+  host_test::ScratchDir dir;
+  const std::string target = dir.file("keep.txt");
+  host_test::write_file(target, "old");
+  {
+    host::OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(target, error));
+    out.write("new", 3);
+    // Dropped without commit: the target keeps its text.
+  }
+  EXPECT_EQ(host_test::read_file(target), "old");
+  std::string error;
+  ASSERT_TRUE(host::write_whole_file(target, "new text\n", error)) << error;
+  EXPECT_EQ(host_test::read_file(target), "new text\n");
+  EXPECT_FALSE(host::write_whole_file(dir.file("missing/x.txt"), "x", error));
+  EXPECT_NE(error.find("x.txt"), std::string::npos);
+  int files = 0;
+  for (const auto& e : host_test::fs::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST(Png, WritesRgbThatReadsBackPixelForPixel) {
+  host_test::ScratchDir dir;
+  const int w = 7, h = 3;
+  std::vector<uint32_t> rgb(w * h);
+  for (int i = 0; i < w * h; ++i) rgb[i] = static_cast<uint32_t>(i * 0x0A0B0C) & 0xFFFFFF;
+  std::string error;
+  ASSERT_TRUE(host::write_png(dir.file("p.png"), w, h, rgb, error)) << error;
+  int rw = 0, rh = 0;
+  std::vector<uint32_t> back;
+  ASSERT_TRUE(host::read_png(dir.file("p.png"), rw, rh, back, error)) << error;
+  EXPECT_EQ(rw, w);
+  EXPECT_EQ(rh, h);
+  EXPECT_EQ(back, rgb);
+  // A picture that does not match its size is refused, nothing written.
+  EXPECT_FALSE(host::write_png(dir.file("bad.png"), w, h + 1, rgb, error));
+  EXPECT_FALSE(host_test::fs::exists(dir.file("bad.png")));
+  host_test::write_file(dir.file("junk.png"), "not a png");
+  EXPECT_FALSE(host::read_png(dir.file("junk.png"), rw, rh, back, error));
+}
+
+}  // namespace
