@@ -18,7 +18,11 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/hlsdac 0.5 0 0.929 0.5 14 1 1
+	$(BUILD)/tinta
+
+# TINTA headless on the demo key script: shots, WAV and trace in $(BUILD)/demo/.
+demo: configure
+	@tools/demo $(BUILD)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
