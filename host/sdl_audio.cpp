@@ -24,12 +24,19 @@ LiveSound::LiveSound() : synth_(sample_rate) {}
 
 void LiveSound::speaker_opened(uint16_t divisor, uint64_t open_us) {
   publish_clock(open_us);
-  synth_.gate_open(divisor, open_us);
+  // The first sample not yet rendered (one more, for a render under way),
+  // as a time rounded up.
+  const uint64_t free_us = ((synth_.position() + 1) * 1000000 + sample_rate - 1) / sample_rate;
+  shift_us_ = open_us < free_us ? free_us - open_us : 0;
+  gate_open_.store(true);
+  synth_.gate_open(divisor, open_us + shift_us_);
 }
 
 void LiveSound::speaker_closed(uint16_t, uint64_t, uint64_t close_us) {
   publish_clock(close_us);
-  synth_.gate_close(close_us);
+  synth_.gate_close(close_us + shift_us_);
+  last_close_us_.store(close_us + shift_us_);
+  gate_open_.store(false);
 }
 
 void LiveSound::publish_clock(uint64_t fine_now_us) {
@@ -41,13 +48,16 @@ void LiveSound::fill(int16_t* out, size_t n, uint64_t fine_now_us) {
   const uint64_t end_us = fine_now_us > margin_us ? fine_now_us - margin_us : 0;
   const uint64_t target_end = end_us * sample_rate / 1000000;
   const uint64_t position = synth_.position();
-  if (position + n + resync_samples < target_end) {
+  const bool quiet =
+      !gate_open_.load() && position >= synth_.samples_until(last_close_us_.load());
+  const bool behind = position + n + resync_samples < target_end;
+  if (behind && (quiet || position + n + far_behind_samples < target_end)) {
     // Fell behind (the start, or a device clock slower than the fine
     // clock): catch up so the latency stays what it was meant to be.
     synth_.skip_to(target_end - n);
-  } else if (position > target_end + resync_samples) {
-    // Ahead: let the fine clock catch up rather than drop gate events into
-    // samples already played.
+  } else if (quiet && position > target_end + resync_samples) {
+    // Ahead (a device clock faster than the fine clock): let the fine clock
+    // catch up, or gate events would land on samples already played.
     std::fill(out, out + n, int16_t{0});
     return;
   }

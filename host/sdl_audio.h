@@ -21,14 +21,18 @@ class LiveSound : public pc::MachineObserver {
   // Samples per audio callback: about 11.6 ms.
   static constexpr int chunk_samples = 512;
   // How far behind the fine clock the rendered stream ends, so that every
-  // gate event for a rendered sample has already been reported.
+  // gate event for a rendered sample has normally been reported already.
   static constexpr uint64_t margin_us = 2000;
   // Drift between the device's clock and the fine clock beyond this many
-  // samples is corrected (skipping ahead, or holding with silence).
-  static constexpr uint64_t resync_samples = 3 * chunk_samples;
+  // samples is corrected while the speaker is quiet (skipping ahead, or
+  // holding with silence); beyond far_behind_samples at once.
+  static constexpr uint64_t resync_samples = chunk_samples;
+  static constexpr uint64_t far_behind_samples = sample_rate / 2;
 
   LiveSound();
 
+  // A stretch reported after its start was already played starts late but
+  // keeps its length: both its edges move by the same amount.
   void speaker_opened(uint16_t divisor, uint64_t open_us) override;
   void speaker_closed(uint16_t divisor, uint64_t open_us, uint64_t close_us) override;
 
@@ -48,6 +52,11 @@ class LiveSound : public pc::MachineObserver {
   SpeakerSynth synth_;
   std::atomic<bool> clock_known_{false};
   std::atomic<int64_t> clock_offset_us_{0};  // fine clock minus steady clock
+  // The program's side: how far the open stretch's edges were moved.
+  uint64_t shift_us_ = 0;
+  // What the audio side needs to tell whether the speaker is quiet.
+  std::atomic<bool> gate_open_{false};
+  std::atomic<uint64_t> last_close_us_{0};
 };
 
 // The SDL audio device playing a LiveSound. Holds the audio subsystem.

@@ -104,8 +104,33 @@ class WindowHost : public HostBase {
   bool sound_attached_ = false;
 };
 
+// SDL falls back to drivers that draw into memory when no display works;
+// those count as a display only when asked for by name (tests, benchmarks).
+bool display_available(std::string& error) {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested && *requested) return true;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland)) return true;
+  error = "DISPLAY is not set";
+  return false;
+}
+
+bool drawing_into_memory(const char* driver) {
+  if (!driver) return true;
+  const std::string name = driver;
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const bool asked = requested && name == requested;
+  return !asked && (name == "offscreen" || name == "dummy");
+}
+
 bool WindowHost::open(std::string& error) {
+  if (!display_available(error)) return false;
   if (!video_.init(SDL_INIT_VIDEO, "no window", error)) return false;
+  if (drawing_into_memory(SDL_GetCurrentVideoDriver())) {
+    error = "no display can be opened";
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, no smoothing
   int factor = 1;
   SDL_Rect usable;
