@@ -11,6 +11,8 @@
 #include "editor/shared_state.h"
 #include "pc/graph.h"
 
+void* (*overlay_malloc)(size_t size) = std::malloc;
+
 namespace {
 
 // The image of a screen rectangle kept while an overlay covers it. When no
@@ -29,7 +31,7 @@ void save_area(SavedArea& area, short x1, short y1, short x2, short y2) {
   area.y2 = y2;
   area.image = nullptr;
   const long size = gr_imagesize(x1, y1, x2, y2);
-  if (size > 0) area.image = std::malloc(static_cast<size_t>(size));
+  if (size > 0) area.image = overlay_malloc(static_cast<size_t>(size));
   if (area.image) gr_getimage(x1, y1, x2, y2, area.image);
   area.up = true;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +242,42 @@ TEST_F(ScreenTest, OverlongCallerTextStaysWithinTheBuffer) {
   EXPECT_TRUE(text_at(27, 3, std::string(78, 'A')));
   message_window(2, 0);
   line_buffer[0] = '\0';
+}
+
+}  // namespace
+
+namespace {
+
+void* no_memory(size_t) { return nullptr; }
+
+TEST_F(ScreenTest, WithoutMemoryOverlaysAreDrawnAndClearedOnRemoval) {
+  struct Case {
+    const char* name;
+    void (*open)();
+    void (*close)();
+    int x1, y1, x2, y2;  // the area covered
+  };
+  const Case cases[] = {
+      {"panel", [] { command_panel(0); }, [] { command_panel(1); }, 440, 256, 631, 479},
+      {"window", [] { message_window(0, 0); }, [] { message_window(2, 0); }, 0, 400, 639, 479},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gr_setcolor(5);
+    gr_rectangle(GR_FILL, 0, 0, 639, 479);
+    const std::vector<uint8_t> before = picture();
+    overlay_malloc = no_memory;
+    c.open();
+    overlay_malloc = std::malloc;
+    EXPECT_NE(picture(), before) << "drawn without saving";
+    c.close();
+    const std::vector<uint8_t> after = picture();
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const bool covered = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+        ASSERT_EQ(after[y * 640 + x], covered ? 0 : before[y * 640 + x]) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace
