@@ -1,0 +1,193 @@
+// Runs TINTA headless as a child process on a scratch directory mounted as
+// drive C, with a key script, and reads back its trace: the keys it took,
+// the tones, the DAC writes and the files it opened.
+#pragma once
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tinta_run {
+
+struct Event {
+  std::string ev;
+  std::string op, name;      // file
+  int code = 0, ext = 0;     // key
+  int reg = 0, r = 0, g = 0, b = 0;  // dac
+};
+
+struct Run {
+  int status = -1;  // exit status, or -signal
+  std::vector<Event> events;
+
+  std::vector<Event> of(const std::string& ev) const {
+    std::vector<Event> out;
+    for (const Event& e : events)
+      if (e.ev == ev) out.push_back(e);
+    return out;
+  }
+  // For each key the program took: how many tone events followed it before
+  // the next key.
+  std::vector<int> tones_after_keys() const {
+    std::vector<int> counts;
+    for (const Event& e : events) {
+      if (e.ev == "key") counts.push_back(0);
+      else if (e.ev == "tone" && !counts.empty()) ++counts.back();
+    }
+    return counts;
+  }
+  // The DAC writes after the key number `key` (counted from 0) and before
+  // the next key.
+  std::vector<Event> dac_after_key(size_t key) const {
+    std::vector<Event> out;
+    size_t seen = 0;
+    bool in = false;
+    for (const Event& e : events) {
+      if (e.ev == "key") {
+        in = seen == key;
+        ++seen;
+      } else if (in && e.ev == "dac") {
+        out.push_back(e);
+      }
+    }
+    return out;
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (const Event& e : of("file")) out.push_back(e.op + " " + e.name);
+    return out;
+  }
+};
+
+inline std::string text_field(const std::string& line, const std::string& key) {
+  std::string mark = "\"" + key + "\":\"";
+  size_t at = line.find(mark);
+  if (at == std::string::npos) return {};
+  std::string value;
+  for (size_t i = at + mark.size(); i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  return value;
+}
+
+inline int number_field(const std::string& line, const std::string& key) {
+  std::string mark = "\"" + key + "\":";
+  size_t at = line.find(mark);
+  if (at == std::string::npos) return 0;
+  return std::atoi(line.c_str() + at + mark.size());
+}
+
+inline std::vector<Event> read_trace(const std::string& path) {
+  std::vector<Event> events;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    Event e;
+    e.ev = text_field(line, "ev");
+    e.op = text_field(line, "op");
+    e.name = text_field(line, "name");
+    e.code = number_field(line, "code");
+    e.ext = number_field(line, "ext");
+    e.reg = number_field(line, "reg");
+    e.r = number_field(line, "r");
+    e.g = number_field(line, "g");
+    e.b = number_field(line, "b");
+    events.push_back(e);
+  }
+  return events;
+}
+
+struct Options {
+  // Run as this unprivileged user (when the tests run as root).
+  bool as_nobody = false;
+  // Largest file the program may write, 0 for no limit.
+  long file_size_limit = 0;
+  // Called in the parent while the program runs; returns true to kill it
+  // with SIGKILL at once.
+  std::function<bool()> kill_when;
+};
+
+inline std::string scratch_dir() {
+  char pattern[] = "/tmp/palfile-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  return dir ? dir : "";
+}
+
+// A started run of TINTA.
+struct Started {
+  pid_t child = -1;
+  std::string trace_dir, trace;
+};
+
+// Starts TINTA on `drive` with `keys` typed in order.
+inline Started start_tinta(const std::string& drive, const std::string& keys, const Options& options = {}) {
+  Started s;
+  s.trace_dir = scratch_dir();
+  chmod(s.trace_dir.c_str(), 0777);
+  s.trace = s.trace_dir + "/trace.jsonl";
+  std::string tinta = std::string(BUILD_DIR) + "/tinta";
+  std::string drive_option = "C=" + drive;
+  s.child = fork();
+  if (s.child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    alarm(120);  // never outlives a stuck test
+    if (options.file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
+                             static_cast<rlim_t>(options.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.as_nobody && geteuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    }
+    execl(tinta.c_str(), tinta.c_str(), "--headless", "--mute", "--drive", drive_option.c_str(), "--trace",
+          s.trace.c_str(), "--type", keys.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  return s;
+}
+
+// Waits for a started run to end (or kills it when `kill_when` says so).
+inline Run finish_tinta(const Started& s, const std::function<bool()>& kill_when = {}) {
+  Run run;
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(s.child, &status, kill_when ? WNOHANG : 0);
+    if (done == s.child || done < 0) break;
+    if (kill_when && kill_when()) {
+      kill(s.child, SIGKILL);
+      waitpid(s.child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  run.events = read_trace(s.trace);
+  unlink(s.trace.c_str());
+  rmdir(s.trace_dir.c_str());
+  return run;
+}
+
+inline Run run_tinta(const std::string& drive, const std::string& keys, const Options& options = {}) {
+  return finish_tinta(start_tinta(drive, keys, options), options.kill_when);
+}
+
+}  // namespace tinta_run
