@@ -113,6 +113,16 @@ TEST_F(ColourFixture, StepZeroWritesOneRegisterRepeatedlyEndingWithTheLastHue) {
   expect_register(3, {62, 25, 0});
 }
 
+// The complementary hue is chosen from the hue before it is rounded: 0.1 +
+// 0.4 lies just above 0.5 and rounds to 0.5, so its complement is 0.0 (blue
+// 63 in a grey), while a hue of exactly 0.5 has the complement 1.0 (blue 62).
+TEST_F(ColourFixture, ComplementFollowsTheUnroundedHue) {
+  ASSERT_EQ(hlsdac(1.0f, 0.1f, 0.5f, 0.0f, 2, 1, 1), 0);
+  ASSERT_EQ(hlsdac(1.0f, 0.5f, 0.5f, 0.0f, 1, 3, 1), 0);
+  expect_register(2, {62, 63, 63});
+  expect_register(3, {62, 63, 62});
+}
+
 TEST_F(ColourFixture, CountOneIgnoresTheLastHueApartFromItsTests) {
   ASSERT_EQ(hlsdac(1.0f, 0.0f, 0.7f, 1.0f, 1, 2, 5), 0);
   EXPECT_EQ(recorder.dac_writes(), (std::vector<Write>{dac_write(2, {0, 0, 63})}));

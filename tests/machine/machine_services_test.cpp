@@ -193,7 +193,7 @@ Clock4 read_clock() {
 
 TEST(TimeOfDay, RunsThroughMidnightToZero) {
   pc::MachineOptions options;
-  options.start_ms_of_day = 86399000u;  // 23:59:59.00
+  options.start_ms_of_day = 86399500u;  // 23:59:59.50
   pc::machine().reset(options);
   pc::machine().clock.set_manual(true);
 
@@ -204,7 +204,7 @@ TEST(TimeOfDay, RunsThroughMidnightToZero) {
   EXPECT_GE(before.hh, 0);
   EXPECT_LE(before.hh, 99);
 
-  pc::machine().clock.advance_us(1500000);  // 00:00:00.50
+  pc::machine().clock.advance_us(1000000);  // 00:00:00.50
   const Clock4 after = read_clock();
   EXPECT_EQ(after.h, 0);
   EXPECT_EQ(after.m, 0);
@@ -215,7 +215,7 @@ TEST(TimeOfDay, RunsThroughMidnightToZero) {
 
 TEST(TimeOfDay, ReadingsWithinOneTickAreEqualAndHighBytesZero) {
   pc::MachineOptions options;
-  options.start_ms_of_day = 13u * 3600000u + 27u * 60000u + 45000u;  // 13:27:45
+  options.start_ms_of_day = 13u * 3600000u + 27u * 60000u + 45500u;  // 13:27:45.50
   pc::machine().reset(options);
   pc::machine().clock.set_manual(true);
   const Clock4 a = read_clock();
