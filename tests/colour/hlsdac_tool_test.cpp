@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,9 +23,13 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+int runs = 0;
+
 ToolOutput run_tool(const std::string& arguments) {
-  const std::string dir = ::testing::TempDir();
-  const std::string out = dir + "hlsdac_tool_out.txt", err = dir + "hlsdac_tool_err.txt";
+  // Tests may run in parallel processes: every run gets files of its own.
+  const std::string stem = ::testing::TempDir() + "hlsdac_tool_" + std::to_string(getpid()) +
+                           "_" + std::to_string(++runs);
+  const std::string out = stem + ".out", err = stem + ".err";
   const std::string command =
       std::string(BUILD_DIR) + "/hlsdac " + arguments + " >" + out + " 2>" + err;
   ToolOutput run;
@@ -32,6 +37,8 @@ ToolOutput run_tool(const std::string& arguments) {
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = read_file(out);
   run.err = read_file(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
   return run;
 }
 
@@ -89,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolBadArguments,
 // The library's headers are plain C, and the routine is an unmangled symbol
 // a C program can link against.
 TEST(ColourLibrary, HeadersCompileAsC) {
-  const std::string source = ::testing::TempDir() + "hlsdac_c_caller.c";
+  const std::string source =
+      ::testing::TempDir() + "hlsdac_c_caller_" + std::to_string(getpid()) + ".c";
   {
     std::ofstream c(source);
     c << "#include \"colour/hlsdac.h\"\n"
@@ -104,6 +112,7 @@ TEST(ColourLibrary, HeadersCompileAsC) {
                                           "-fsyntax-only -I") +
                               SOURCE_DIR + " " + source;
   EXPECT_EQ(std::system(command.c_str()), 0);
+  std::remove(source.c_str());
 }
 
 TEST(ColourLibrary, ExportsUnmangledSymbols) {
