@@ -1,0 +1,151 @@
+// A save never loses or damages a file: files that can not be created or
+// written give message 7 and stay as they were, and a program stopped in the
+// middle of a save (killed, or its key script used up) leaves the old file
+// whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "files_fixture.h"
+
+using palfile_test::record;
+using palfile_test::sample_palette;
+using palfile_test::ScratchDrive;
+using palfile_test::startup_palette;
+
+namespace {
+
+const std::string two_records = record("ALPHA", sample_palette(1)) + record("BRAVO", sample_palette(2));
+
+struct Way {
+  const char* label;
+  std::string keys;  // after the name and its Enter, up to the step that writes
+  size_t key;        // the key after which message 7 shows
+};
+
+// The keys "wpal<Enter>" are keys 0 to 4.
+const Way ways[] = {
+    {"replace the file", "0", 5},
+    {"append a record", "10", 6},
+    {"replace a record", "11<Enter>", 7},
+};
+
+TEST(SaveSafety, ReadOnlyFileGivesMessage7) {
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.label);
+    ScratchDrive drive;
+    drive.put("PAL", two_records);
+    chmod(drive.path("PAL").c_str(), 0444);
+    auto run = drive.run("wpal<Enter>" + way.keys + "xq");
+    EXPECT_EQ(run.status, 0);
+    auto tones = run.tones_after_keys();
+    ASSERT_GT(tones.size(), way.key + 1);
+    EXPECT_EQ(tones[way.key], 2);
+    EXPECT_EQ(tones[way.key + 1], 0);  // the key ends the command
+    EXPECT_EQ(drive.get("PAL"), two_records);
+    EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"PAL"});
+  }
+}
+
+TEST(SaveSafety, ReadOnlyDirectoryGivesMessage7) {
+  ScratchDrive drive;
+  drive.put("PAL", two_records);
+  chmod(drive.dir.c_str(), 0555);
+  tinta_run::Options as_nobody;
+  as_nobody.as_nobody = true;
+  // A new file, then the whole existing file.
+  auto run = drive.run("wnew<Enter>xwpal<Enter>0xq", as_nobody);
+  if (run.status == 98 || run.status == 99 || run.events.empty()) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(run.status, 0);
+  auto tones = run.tones_after_keys();
+  ASSERT_GE(tones.size(), 13u);
+  EXPECT_EQ(tones[4], 2);   // no NEW can be created
+  EXPECT_EQ(tones[11], 2);  // PAL can not be replaced
+  EXPECT_EQ(drive.get("PAL"), two_records);
+  EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"PAL"});
+}
+
+TEST(SaveSafety, FailedWriteGivesMessage7AndLeavesTheFile) {
+  // The program may not write files longer than 40,000 bytes: a save that
+  // rewrites a 60,000-byte file fails partway.
+  tinta_run::Options limited;
+  limited.file_size_limit = 40000;
+  const std::string big = palfile_test::library_of_size(60000);
+  const struct {
+    const char* label;
+    std::string keys;
+    size_t key;
+  } cases[] = {
+      {"replace a record, keeping its name", "wbig<Enter>11<Enter><Enter>xq", 8},
+      {"append a record", "wbig<Enter>10xq", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDrive drive;
+    drive.put("BIG", big);
+    auto run = drive.run(c.keys, limited);
+    auto tones = run.tones_after_keys();
+    ASSERT_GT(tones.size(), c.key);
+    EXPECT_EQ(tones[c.key], 2);
+    EXPECT_EQ(drive.get("BIG"), big);
+    EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"BIG"});
+  }
+}
+
+bool has_temporary(const std::string& dir) {
+  for (const std::string& n : palfile_test::entries(dir)) {
+    if (n.size() > 1 && n[0] == '.') return true;
+  }
+  return false;
+}
+
+TEST(SaveSafety, KilledAtTheDescriptorPromptLeavesTheFileWhole) {
+  const Way ways_and_new[] = {
+      ways[0], ways[1], ways[2], {"a new file", "", 0},
+  };
+  for (const Way& way : ways_and_new) {
+    SCOPED_TRACE(way.label);
+    ScratchDrive drive;
+    drive.put("PAL", two_records);
+    const bool new_file = way.keys.empty();
+    tinta_run::Options options;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool killed_at_prompt = false;
+    options.kill_when = [&] {
+      if (has_temporary(drive.dir)) {
+        // The file is open for writing: the descriptor prompt is up.
+        killed_at_prompt = true;
+        return true;
+      }
+      return std::chrono::steady_clock::now() > give_up;
+    };
+    auto run = drive.run(std::string(new_file ? "wnew<Enter>" : "wpal<Enter>") + way.keys + "<wait 60000>x<Enter>",
+                         options);
+    EXPECT_TRUE(killed_at_prompt);
+    EXPECT_EQ(run.status, -SIGKILL);
+    EXPECT_EQ(drive.get("PAL"), two_records);
+    // Only a stray temporary may be left beside it.
+    for (const std::string& n : palfile_test::entries(drive.dir)) {
+      EXPECT_TRUE(n == "PAL" || n[0] == '.') << n;
+    }
+  }
+}
+
+TEST(SaveSafety, ProgramEndingAtTheDescriptorPromptLeavesNothingBehind) {
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.label);
+    ScratchDrive drive;
+    drive.put("PAL", two_records);
+    // The key script ends while the descriptor is asked for.
+    auto run = drive.run("wpal<Enter>" + way.keys);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(drive.get("PAL"), two_records);
+    EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"PAL"});
+  }
+  ScratchDrive drive;
+  auto run = drive.run("wnew<Enter>");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(palfile_test::entries(drive.dir).empty());
+}
+
+}  // namespace
