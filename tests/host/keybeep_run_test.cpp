@@ -44,7 +44,10 @@ TEST(KeybeepRun, KeysTonesAndTheExitAreTracedInOrder) {
   for (size_t i : tones) {
     EXPECT_EQ(events[i].get("divisor"), "1331");
     EXPECT_GT(std::stod(events[i].get("ms")), 0.0);
-    EXPECT_EQ(events[i - 1].ev() == "key" ? events[i - 1].get("code") : "98", "98");
+    std::string last_key;
+    for (size_t j = 0; j < i; ++j)
+      if (events[j].ev() == "key") last_key = events[j].get("code");
+    EXPECT_EQ(last_key, "98");
   }
   EXPECT_EQ(events[tones[1] + 1].get("code"), "113");
 
