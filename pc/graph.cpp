@@ -45,9 +45,8 @@ const ModeGeometry& geometry_of(uint8_t mode) {
   return unknown_mode;
 }
 
-// The drawing state. The machine starts in text mode 3.
+// The drawing state.
 struct GraphState {
-  uint8_t mode = 0x03;
   short colour = 15;
   short text_colour = 15;
   short pen_x = 0, pen_y = 0;
@@ -56,7 +55,17 @@ struct GraphState {
 
 GraphState state;
 
-const ModeGeometry& geometry() { return geometry_of(state.mode); }
+// The mode the video BIOS reports (function 0Fh), asked at every call, so
+// that the library always draws for the mode that is active, however it
+// was set.
+uint8_t active_mode() {
+  REGS r{};
+  r.h.ah = 0x0F;
+  int86(0x10, &r, &r);
+  return r.h.al & 0x7F;
+}
+
+const ModeGeometry& geometry() { return geometry_of(active_mode()); }
 
 // VGA ports and registers.
 constexpr unsigned sequencer_port = 0x3C4, graphics_port = 0x3CE;
@@ -317,18 +326,11 @@ short gr_setvideomode(short mode) {
   r.h.ah = 0x00;
   r.h.al = static_cast<uint8_t>(mode);
   int86(0x10, &r, &r);
-  r = REGS{};
-  r.h.ah = 0x0F;
-  int86(0x10, &r, &r);
-  const uint8_t now = r.h.al & 0x7F;
-  if (now != (mode & 0x7F)) {
-    // The mode did not take: keep drawing for the mode that is active.
-    state.mode = now;
-    return 0;
-  }
+  const uint8_t now = active_mode();
+  // A mode that did not take leaves the state as it was.
+  if (now != (mode & 0x7F)) return 0;
   state = GraphState{};
-  state.mode = now;
-  const ModeGeometry& g = geometry();
+  const ModeGeometry& g = geometry_of(now);
   return g.mode == unknown_mode.mode ? 0 : static_cast<short>(g.rows);
 }
 

@@ -23,6 +23,3 @@ constexpr uint8_t dac_to_8bit(uint8_t v6) { return static_cast<uint8_t>(((v6 & 0
 void render_screen(const Machine& machine, Picture& picture);
 
 }  // namespace pc
-
-using pc::Picture;
-using pc::render_screen;

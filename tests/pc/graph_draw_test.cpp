@@ -80,6 +80,25 @@ TEST(GraphMode, ModeSetAndMachineResetStartTheDrawingStateAfresh) {
   expect_fresh();
 }
 
+TEST(GraphMode, DrawsForTheModeTheBiosHasHoweverItWasSet) {
+  pc::machine().reset();
+  REGS r{};
+  r.x.ax = 0x0012;
+  int86(0x10, &r, &r);
+  gr_rectangle(GR_FILL, 0, 0, 7, 0);
+  EXPECT_EQ(pixel(0, 0), 15);
+  EXPECT_EQ(pixel(7, 0), 15);
+  gr_settextposition(30, 80);
+  EXPECT_EQ(gr_gettextposition().row, 30);
+
+  r.x.ax = 0x0003;
+  int86(0x10, &r, &r);
+  gr_rectangle(GR_FILL, 0, 0, 639, 479);
+  EXPECT_EQ(pc::machine().vga.planes_at(100), 0u);
+  gr_settextposition(30, 80);
+  EXPECT_EQ(gr_gettextposition().row, 25);
+}
+
 TEST(GraphMode, ColourSettersReturnThePreviousValue) {
   pc::machine().reset();
   EXPECT_EQ(gr_setcolor(9), 15);
