@@ -10,10 +10,26 @@
 
 namespace pc {
 
-Machine::Machine() { reset(); }
+// A machine of its own is ready to use at once; the global one gets its
+// full reset (font, drives, drawing state) on first use, below.
+Machine::Machine() {
+  clock.reset();
+  vga.reset();
+  vga.attach(&observers);
+  pit_speaker.reset(&clock, &observers);
+  text.clear();
+  set_video_mode(0x03);
+}
 
 Machine& machine() {
   static Machine the_machine;
+  // Reset after construction, so that whatever reset reaches may itself
+  // ask for the machine.
+  static bool started = false;
+  if (!started) {
+    started = true;
+    the_machine.reset();
+  }
   return the_machine;
 }
 
