@@ -91,6 +91,7 @@ class WindowHost : public HostBase {
   pc::Picture picture_;
 #endif
   bool visible_ = false;
+  bool show_pending_ = false;
   bool sized_ = false;
   bool redraw_ = false;
   uint64_t presented_changes_ = 0;
@@ -198,15 +199,13 @@ void WindowHost::video_mode_set(int mode) {
   publish_clock();
   if (!window_) return;
   if (is_graphics_mode(mode)) {
-    if (!visible_) {
-      SDL_ShowWindow(window_.get());
-      SDL_RaiseWindow(window_.get());
-      visible_ = true;
-    }
+    // Shown at the program's next wait, so that a mode set only to test
+    // for the adapter does not flash a window.
+    show_pending_ = !visible_;
     redraw_ = true;
-    present();
-  } else if (visible_) {
-    SDL_HideWindow(window_.get());
+  } else {
+    show_pending_ = false;
+    if (visible_) SDL_HideWindow(window_.get());
     visible_ = false;
   }
 }
@@ -254,7 +253,7 @@ void WindowHost::idle() {
 
 void WindowHost::shutdown() {
   if (window_ && visible_) SDL_HideWindow(window_.get());
-  visible_ = false;
+  visible_ = show_pending_ = false;
   close_sound();
 }
 
@@ -313,6 +312,14 @@ void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
 }
 
 int WindowHost::present_if_due() {
+  if (show_pending_) {
+    show_pending_ = false;
+    visible_ = true;
+    SDL_ShowWindow(window_.get());
+    SDL_RaiseWindow(window_.get());
+    present();
+    return 0;
+  }
   if (!visible_) return 0;
   const bool changed = pc::machine().vga.change_count() != presented_changes_;
   if (!changed && !redraw_) return 0;

@@ -162,11 +162,22 @@ TEST_F(WindowHostTest, BusyProgramSeesTheCloseButNoKeys) {
 
 TEST_F(WindowHostTest, WindowIsShownOnlyInGraphicsModes) {
   ASSERT_NE(window(), nullptr);
-  EXPECT_FALSE(SDL_GetWindowFlags(window()) & SDL_WINDOW_HIDDEN);
+  auto shown = [] { return !(SDL_GetWindowFlags(window()) & SDL_WINDOW_HIDDEN); };
+  // It appears once the program waits in the graphics mode...
+  pc::machine().wait_for_input(0);
+  EXPECT_TRUE(shown());
+  // ...goes with a text mode...
   bios_set_mode(0x03);
-  EXPECT_TRUE(SDL_GetWindowFlags(window()) & SDL_WINDOW_HIDDEN);
+  pc::machine().wait_for_input(0);
+  EXPECT_FALSE(shown());
+  // ...and stays hidden through a graphics mode that is left at once.
   bios_set_mode(0x12);
-  EXPECT_FALSE(SDL_GetWindowFlags(window()) & SDL_WINDOW_HIDDEN);
+  bios_set_mode(0x03);
+  pc::machine().wait_for_input(0);
+  EXPECT_FALSE(shown());
+  bios_set_mode(0x0D);
+  host_->idle();
+  EXPECT_TRUE(shown());
 }
 
 TEST_F(WindowHostTest, EveryChangeReachesThePresentedPicture) {

@@ -1,0 +1,284 @@
+// TINTA in a real window on a virtual X display: the keys typed into the
+// window change the bar's colour as the DAC says, and Q or closing the
+// window ends the program with status 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "colour/hlsdac.h"
+#include "host/window_layout.h"
+#include "pc/dos_regs.h"
+#include "pc/machine.h"
+#include "pc/screen_render.h"
+#include "x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Generous: only a broken program takes this long.
+constexpr auto patience = 30s;
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// A child process, killed (with its process group) when this goes away.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { kill(); }
+
+  // Runs argv[0] from PATH or by path with `env` added to the environment,
+  // standard output and error into the given files (or /dev/null), in `dir`.
+  bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& out_path = "/dev/null", const std::string& err_path = "/dev/null",
+             const std::string& dir = "", int keep_fd = -1) {
+    pid_ = ::fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      for (int fd = 3; fd < 256; ++fd)
+        if (fd != keep_fd) ::close(fd);
+      if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execvp(args[0], args.data());
+      ::_exit(127);
+    }
+    ::setpgid(pid_, pid_);
+    return true;
+  }
+
+  // The exit status once the child has ended within `limit`; none if it
+  // is still running then (or was killed by a signal).
+  std::optional<int> wait_exit(std::chrono::steady_clock::duration limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0) {
+      int status = 0;
+      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = -1;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        return std::nullopt;
+      }
+      if (std::chrono::steady_clock::now() > until) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+
+  bool running() const { return pid_ > 0; }
+
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The colour bar 1 shows for a hue, with lightness and saturation 0.5, as
+// the colour routine programs the DAC.
+uint32_t bar_colour(float hue) {
+  pc::machine().reset();
+  REGS regs{};
+  regs.h.al = 0x12;
+  int86(0x10, &regs, &regs);
+  EXPECT_EQ(hlsdac(0.5f, hue, hue, 0.5f, 1, 1, 1), 0);
+  const pc::Rgb6 c = pc::machine().vga.colour_of(1);
+  return (uint32_t{pc::dac_to_8bit(c.r)} << 16) | (uint32_t{pc::dac_to_8bit(c.g)} << 8) |
+         pc::dac_to_8bit(c.b);
+}
+
+class XvfbTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool is not installed (tools/setup-deps installs them)";
+    tinta_ = fs::path(BUILD_DIR) / "tinta";
+    ASSERT_TRUE(fs::exists(tinta_)) << tinta_ << " is not built";
+    work_ = fs::temp_directory_path() / ("window_test_" + std::to_string(::getpid()));
+    fs::create_directories(work_);
+
+    // Xvfb picks a free display itself and names it on the pipe when ready.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_TRUE(xvfb_.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             "1024x768x24", "-nolisten", "tcp"},
+                            {}, "/dev/null", (work_ / "xvfb.log").string(), "", fds[1]));
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(patience).count())) > 0) {
+      char c;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << read_file(work_ / "xvfb.log");
+    display_name_ = ":" + number;
+    ASSERT_TRUE(display_.open(display_name_));
+  }
+
+  void TearDown() override {
+    tinta_run_.kill();
+    display_.close();
+    xvfb_.kill();
+    std::error_code ignored;
+    if (!work_.empty()) fs::remove_all(work_, ignored);
+  }
+
+  std::vector<std::string> display_env() const {
+    return {"DISPLAY=" + display_name_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+            "WAYLAND_DISPLAY="};
+  }
+
+  void start_tinta() {
+    ASSERT_TRUE(tinta_run_.start({tinta_.string(), "--mute"}, display_env(),
+                                 (work_ / "out.txt").string(), (work_ / "err.txt").string(),
+                                 work_.string()));
+  }
+
+  // Runs xdotool with `args` on the test's display; its standard output.
+  std::string xdotool(const std::string& args) {
+    const std::string command = "DISPLAY=" + display_name_ + " xdotool " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+      ::pclose(pipe);
+    }
+    return out;
+  }
+
+  // The shown window titled TINTA; 0 if none appeared in time.
+  unsigned long find_window() {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until && tinta_run_.running()) {
+      const std::string ids = xdotool("search --onlyvisible --name '^TINTA$'");
+      if (!ids.empty()) return std::stoul(ids);
+      std::this_thread::sleep_for(100ms);
+    }
+    return 0;
+  }
+
+  // What the window shows at picture pixel (x, y), as 0xRRGGBB.
+  uint32_t shown_at(unsigned long w, int x, int y) {
+    int width = 0, height = 0;
+    if (!display_.window_size(w, width, height)) return 0xDEADBEEF;
+    const host::ViewRect view = host::letterbox(640, 480, width, height);
+    int wx = 0, wy = 0;
+    host::window_point(view, 640, 480, x, y, wx, wy);
+    uint32_t rgb = 0;
+    return display_.pixel(w, wx, wy, rgb) ? rgb : 0xDEADBEEF;
+  }
+
+  // Waits until the bar shows `expected`; the colour it showed last.
+  uint32_t wait_for_bar(unsigned long w, uint32_t expected) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    uint32_t seen = 0;
+    while (std::chrono::steady_clock::now() < until && tinta_run_.running()) {
+      seen = shown_at(w, 40, 175);
+      if (seen == expected) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+
+  fs::path tinta_, work_;
+  Child xvfb_, tinta_run_;
+  std::string display_name_;
+  window_test::XDisplay display_;
+};
+
+TEST_F(XvfbTest, UpKeysInTheWindowChangeTheBarAndQEnds) {
+  // The colours to expect, worked out before TINTA starts: hue 0 by default,
+  // then one step of 0.1 per Up, added in 32-bit floats as the editor does.
+  std::vector<uint32_t> expected{bar_colour(0.0f)};
+  float hue = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    hue = hue + 0.1f;
+    expected.push_back(bar_colour(hue));
+  }
+  ASSERT_NE(expected[0], expected[1]);
+
+  start_tinta();
+  const unsigned long w = find_window();
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  EXPECT_EQ(wait_for_bar(w, expected[0]), expected[0]) << std::hex;
+
+  xdotool("windowfocus --sync " + std::to_string(w));
+  for (size_t i = 1; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    xdotool("key Up");
+    EXPECT_EQ(wait_for_bar(w, expected[i]), expected[i]) << std::hex;
+  }
+
+  xdotool("key q");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0))
+      << read_file(work_ / "err.txt");
+  // The text screen is the terminal TINTA was started from.
+  EXPECT_NE(read_file(work_ / "out.txt").find("REELSMITH, v3.00"), std::string::npos);
+}
+
+TEST_F(XvfbTest, ClosingTheWindowEndsWithStatusZero) {
+  start_tinta();
+  const unsigned long w = find_window();
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  display_.request_close(w);
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0))
+      << read_file(work_ / "err.txt");
+}
+
+}  // namespace
