@@ -30,5 +30,10 @@ test: build
 bench: build
 	$(BUILD)/benchmarks
 
+# The library file fuzzer, built with clang into $(BUILD)/fuzz, for a bounded time.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@tools/fuzz --seconds $(FUZZ_SECONDS) --build $(BUILD)/fuzz
+
 clean:
 	rm -rf $(BUILD)
