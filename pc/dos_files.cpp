@@ -70,6 +70,7 @@ void install_cleanup() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  streams();  // built before the handler is registered, so it outlives it
   std::atexit(remove_temps_at_exit);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction old;
@@ -407,6 +408,12 @@ FILE* dos_fopen(const char* name, const char* mode) {
       return nullptr;
     }
     return pc::open_for_reading(where, text, name);
+  }
+  if (where.exists) {
+    // A link inside the drive is written through: the file it names gets
+    // the new contents and the link stays.
+    char real[PATH_MAX];
+    if (realpath(where.host_path.c_str(), real)) where.host_path = real;
   }
   return pc::open_for_writing(where, text, kind == 'a', name);
 }

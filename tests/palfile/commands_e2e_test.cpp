@@ -339,3 +339,26 @@ TEST(LibraryFiles, BesthuesLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoadPalette, RefusedRegisterEndsTheProgram) {
+  ScratchDrive drive;
+  std::string text = palfile_test::record_head("TOO BRIGHT") + palfile_test::register_line(1, {0.0, 1.0, 1.0}) +
+                     palfile_test::register_line(2, {0.0, 1.5, 1.0}) + palfile_test::register_line(3, {0.0, 1.0, 1.0}) +
+                     "end\r\n";
+  drive.put("PAL", text);
+  const std::string screen = drive.path("screen.txt");
+  tinta_run::Options options;
+  options.extra_args = {"--screen", screen};
+  auto run = drive.run("rpal<Enter><Enter>q", options);
+  EXPECT_EQ(run.status, 0);
+  auto dac = run.dac_after_key(5);
+  ASSERT_EQ(dac.size(), 1u);  // register 1 is set; 2 is refused, 3 never reached
+  EXPECT_EQ(dac[0].reg, 1);
+  EXPECT_EQ(run.of("key").size(), 6u);  // the q is never read
+  EXPECT_NE(palfile_test::get_file(screen).find("hlsdac error # 2"), std::string::npos);
+  unlink(screen.c_str());
+}
+
+}  // namespace

@@ -120,6 +120,8 @@ struct Options {
   // Called in the parent while the program runs; returns true to kill it
   // with SIGKILL at once.
   std::function<bool()> kill_when;
+  // More machine options, e.g. {"--screen", FILE}.
+  std::vector<std::string> extra_args;
 };
 
 inline std::string scratch_dir() {
@@ -142,6 +144,12 @@ inline Started start_tinta(const std::string& drive, const std::string& keys, co
   s.trace = s.trace_dir + "/trace.jsonl";
   std::string tinta = std::string(BUILD_DIR) + "/tinta";
   std::string drive_option = "C=" + drive;
+  std::vector<std::string> args = {tinta, "--headless", "--mute", "--drive", drive_option, "--trace", s.trace,
+                                   "--type", keys};
+  args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   s.child = fork();
   if (s.child == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -158,8 +166,7 @@ inline Started start_tinta(const std::string& drive, const std::string& keys, co
     if (options.as_nobody && geteuid() == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
     }
-    execl(tinta.c_str(), tinta.c_str(), "--headless", "--mute", "--drive", drive_option.c_str(), "--trace",
-          s.trace.c_str(), "--type", keys.c_str(), static_cast<char*>(nullptr));
+    execv(tinta.c_str(), argv.data());
     _exit(98);
   }
   return s;

@@ -272,3 +272,21 @@ TEST(DosFiles, OpensAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosWrites, ALinkInsideTheDriveIsWrittenThrough) {
+  ScratchDrive drive;
+  files_test::put_file(drive.path("REAL"), "old\r\n");
+  ASSERT_EQ(symlink("REAL", drive.path("ALIAS").c_str()), 0);
+  FILE* f = dos_fopen("alias", "wt");
+  ASSERT_NE(f, nullptr);
+  fputs("new\n", f);
+  ASSERT_EQ(fclose(f), 0);
+  EXPECT_EQ(files_test::get_file(drive.path("REAL")), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(lstat(drive.path("ALIAS").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+}  // namespace
