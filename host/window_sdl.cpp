@@ -2,6 +2,8 @@
 // graphics mode, turns the window's keys into PC keys, plays the speaker
 // live, and ends the program when the window is closed.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,8 +34,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int default_width = 640;
 constexpr int default_height = 480;
-// How often a busy program's idle() looks at the window's events.
-constexpr auto idle_check_interval = std::chrono::milliseconds(10);
+// How often the window's events are looked at while the program polls for
+// keys or is busy (idle()). Where the display's connection can be watched,
+// it is looked at as soon as something arrives, and otherwise only now and
+// then for what SDL raises itself (a terminal's Ctrl-C, say).
+constexpr int pump_interval_ms = 15;
+constexpr auto pump_interval = std::chrono::milliseconds(pump_interval_ms);
+constexpr auto watched_pump_interval = std::chrono::milliseconds(100);
 // The longest sleep while time passes without keys, so closing the window
 // and exposing it are answered quickly.
 constexpr int pass_time_slice_ms = 10;
@@ -96,7 +103,9 @@ class WindowHost : public HostBase {
   bool redraw_ = false;
   uint64_t presented_changes_ = 0;
   Clock::time_point last_present_{};
-  Clock::time_point last_idle_check_{};
+  Clock::time_point last_pump_{};
+  int display_fd_ = -1;  // the X connection, where there is one
+  bool display_ready_ = false;
   Clock::duration frame_interval_ = std::chrono::microseconds(16667);
   bool reported_ = false;
 
@@ -151,6 +160,12 @@ bool WindowHost::open(std::string& error) {
     error = sdl_error("no window renderer");
     return false;
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_.get(), &info) && info.subsystem == SDL_SYSWM_X11)
+    display_fd_ = ConnectionNumber(info.info.x11.display);
+#endif
   SDL_DisplayMode display;
   const int index = SDL_GetWindowDisplayIndex(window_.get());
   if (SDL_GetCurrentDisplayMode(index >= 0 ? index : 0, &display) == 0 && display.refresh_rate > 0)
@@ -215,16 +230,37 @@ void WindowHost::read_real_keys(int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   pc::Keyboard& keyboard = pc::machine().keyboard;
   for (;;) {
-    handle_events(true);
+    // Each look at the display costs, and a program that polls for keys
+    // asks every few ms: look when the display sent something, or after a
+    // while.
+    const auto interval = display_fd_ >= 0 ? watched_pump_interval : pump_interval;
+    if (display_ready_ || Clock::now() - last_pump_ >= interval) {
+      handle_events(true);
+      last_pump_ = Clock::now();
+      display_ready_ = false;
+    }
     const int due_ms = present_if_due();
     if (keyboard.has_byte()) return;
     const auto now = Clock::now();
     if (now >= deadline) return;
     auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     if (due_ms > 0) wait_ms = std::min<long long>(wait_ms, due_ms);
-    // Blocks until an event comes or the time is up: a program waiting for
-    // a key leaves the processor idle.
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<long long>(wait_ms, 1)));
+    wait_ms = std::max<long long>(wait_ms, 1);
+    if (wait_ms >= pump_interval_ms) {
+      // Blocks until an event comes or the time is up: a program waiting
+      // for a key leaves the processor idle.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
+        handle_event(event);
+        handle_events(true);
+      }
+      last_pump_ = Clock::now();
+    } else if (display_fd_ >= 0) {
+      pollfd watch{display_fd_, POLLIN, 0};
+      if (::poll(&watch, 1, static_cast<int>(wait_ms)) != 0) display_ready_ = true;
+    } else {
+      SDL_Delay(static_cast<Uint32>(wait_ms));
+    }
   }
 }
 
@@ -244,8 +280,8 @@ void WindowHost::pass_time(int ms) {
 
 void WindowHost::idle() {
   const auto now = Clock::now();
-  if (now - last_idle_check_ < idle_check_interval) return;
-  last_idle_check_ = now;
+  if (now - last_pump_ < pump_interval) return;
+  last_pump_ = now;
   publish_clock();
   handle_events(false);
   present_if_due();
