@@ -77,9 +77,9 @@ class WindowHost : public HostBase {
   void close_sound();
   void attach_sound();
   void publish_clock();
-  // Handles what is queued; keys only when `deliver_keys` (others stay
-  // queued for the next wait for input).
-  void handle_events(bool deliver_keys);
+  // Handles what is queued, after asking the display for news when `look`;
+  // keys only when `deliver_keys` (they stay queued otherwise).
+  void handle_events(bool deliver_keys, bool look = true);
   void handle_event(const SDL_Event& event);
   void deliver_key(const SDL_KeyboardEvent& key);
   // Presents when something changed and a frame is due; returns how many
@@ -234,8 +234,9 @@ void WindowHost::read_real_keys(int timeout_ms) {
     // asks every few ms: look when the display sent something, or after a
     // while.
     const auto interval = display_fd_ >= 0 ? watched_pump_interval : pump_interval;
-    if (display_ready_ || Clock::now() - last_pump_ >= interval) {
-      handle_events(true);
+    const bool look = timeout_ms == 0 || display_ready_ || Clock::now() - last_pump_ >= interval;
+    handle_events(true, look);
+    if (look) {
       last_pump_ = Clock::now();
       display_ready_ = false;
     }
@@ -252,7 +253,7 @@ void WindowHost::read_real_keys(int timeout_ms) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms))) {
         handle_event(event);
-        handle_events(true);
+        handle_events(true, false);
       }
       last_pump_ = Clock::now();
     } else if (display_fd_ >= 0) {
@@ -280,10 +281,11 @@ void WindowHost::pass_time(int ms) {
 
 void WindowHost::idle() {
   const auto now = Clock::now();
-  if (now - last_pump_ < pump_interval) return;
-  last_pump_ = now;
-  publish_clock();
-  handle_events(false);
+  if (now - last_pump_ >= pump_interval) {
+    last_pump_ = now;
+    publish_clock();
+    handle_events(false);
+  }
   present_if_due();
 }
 
@@ -293,17 +295,14 @@ void WindowHost::shutdown() {
   close_sound();
 }
 
-void WindowHost::handle_events(bool deliver_keys) {
+void WindowHost::handle_events(bool deliver_keys, bool look) {
   if (!window_) return;
+  if (look) SDL_PumpEvents();
+  // Without keys: everything below the keyboard's events (quitting, the
+  // window's own); the keys stay queued for the next wait for input.
+  const Uint32 last = deliver_keys ? SDL_LASTEVENT : SDL_SYSWMEVENT;
   SDL_Event event;
-  if (deliver_keys) {
-    while (SDL_PollEvent(&event)) handle_event(event);
-    return;
-  }
-  // Everything below the keyboard's events: quitting, the window's own.
-  SDL_PumpEvents();
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) > 0)
-    handle_event(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, last) > 0) handle_event(event);
 }
 
 void WindowHost::handle_event(const SDL_Event& event) {
