@@ -11,4 +11,8 @@ namespace host {
 // null with a message when no display can be used.
 std::unique_ptr<HostBase> create_window_host(const HostOptions& options, std::string& error);
 
+// For measurements: presents the picture at once, due or not, if `host` is a
+// window host showing a graphics mode; false otherwise.
+bool present_window_now(HostBase& host);
+
 }  // namespace host

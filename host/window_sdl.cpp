@@ -68,6 +68,13 @@ class WindowHost : public HostBase {
   void idle() override;
   void shutdown() override;
 
+  bool present_now() {
+    present_if_due();  // shows a window that is waiting to be shown
+    if (!visible_) return false;
+    present();
+    return true;
+  }
+
  protected:
   void read_real_keys(int timeout_ms) override;
   void pass_time(int ms) override;
@@ -428,6 +435,11 @@ void WindowHost::report_once(const std::string& message) {
 }
 
 }  // namespace
+
+bool present_window_now(HostBase& host) {
+  auto* window = dynamic_cast<WindowHost*>(&host);
+  return window && window->present_now();
+}
 
 std::unique_ptr<HostBase> create_window_host(const HostOptions& options, std::string& error) {
   auto window = std::make_unique<WindowHost>(options);
