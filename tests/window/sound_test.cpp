@@ -3,8 +3,11 @@
 // device's clock and callback timing do.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/sdl_audio.h"
@@ -119,6 +122,28 @@ TEST(LiveSound, NothingSoundsWithoutTheGate) {
     sound.fill(buffer.data(), buffer.size(), 1000000 + static_cast<uint64_t>(k * chunk_us));
     for (int16_t v : buffer) ASSERT_EQ(v, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The real device path on SDL's dummy audio driver (no sound card needed):
+// the device asks for samples and the timeline follows the fine clock.
+TEST(SdlSpeakerOutput, DevicePullsTheStreamAlongTheFineClock) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  LiveSound sound;
+  host::SdlSpeakerOutput output(sound);
+  std::string error;
+  ASSERT_TRUE(output.open(error)) << error;
+  sound.publish_clock(3000000);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (output.callbacks() < 4 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(output.callbacks(), 4u);
+  // At least as far as where the fine clock stood when it was published.
+  EXPECT_GE(sound.synth().position(),
+            static_cast<uint64_t>(2.9 * LiveSound::sample_rate));
 }
 
 }  // namespace
