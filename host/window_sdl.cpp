@@ -190,7 +190,6 @@ void WindowHost::open_sound() {
     std::fprintf(stderr, "%s\n", error.c_str());
     sound_output_.reset();
     sound_.reset();
-    return;
   }
 }
 
@@ -200,7 +199,6 @@ void WindowHost::attach_sound() {
   if (!sound_ || sound_attached_) return;
   sound_attached_ = true;
   pc::machine().observers.attach(sound_.get());
-  publish_clock();
 }
 
 void WindowHost::close_sound() {
