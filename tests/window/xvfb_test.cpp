@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,8 @@ class Child {
     if (pid_ < 0) return false;
     if (pid_ == 0) {
       ::setpgid(0, 0);
+      // Goes too if the test process dies without cleaning up.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
       const int in = ::open("/dev/null", O_RDONLY);
       const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
