@@ -12,9 +12,10 @@ namespace {
 // getch waits in slices this long so the host can present the picture.
 constexpr int key_wait_ms = 50;
 // kbhit gives the host this long to deliver a key before answering no:
-// short enough for a caret that blinks every 250 ms, long enough that a
-// program polling for keys leaves the processor idle.
-constexpr int status_wait_ms = 4;
+// well within one 55 ms clock tick, so a caret blinking every 250 ms stays
+// on time, and long enough that a program polling for keys leaves the
+// processor idle (about 0.3 % of a core here; 4 ms cost over 1 %).
+constexpr int status_wait_ms = 15;
 
 constexpr uint8_t ctrl_c = 3;
 // The exit status of a program that Ctrl-C ended.

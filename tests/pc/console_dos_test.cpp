@@ -118,7 +118,9 @@ TEST_F(DosConsoleTest, KbhitAsksTheHostBrieflyAndAnswers) {
   ASSERT_EQ(host.timeouts.size(), 3u);
   for (int t : host.timeouts) {
     EXPECT_GT(t, 0) << "a status loop must let the host sleep";
-    EXPECT_LE(t, 10) << "a status test must answer within a few ms";
+    // Well within one 55 ms clock tick, so a caret blinking every 250 ms
+    // stays on time.
+    EXPECT_LE(t, 20) << "a status test must answer within a few ms";
   }
   EXPECT_EQ(getch(), 'k');
   pc::machine().host = nullptr;
