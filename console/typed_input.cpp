@@ -69,28 +69,33 @@ uint32_t decimal_value(const char* s) {
   return negative ? 0u - value : value;
 }
 
+// Scans the run of digits that starts the current input line, converts it,
+// and drops the rest of the line. False, with `value` untouched, when the
+// line began with no digit.
+bool scan_line_number(uint32_t* value) {
+  const bool scanned = scan_into_line_buffer("[0123456789]");
+  if (scanned) {
+    size_t size = 0;
+    *value = decimal_value(line_buffer_in_use(&size));
+  }
+  discard_rest_of_line();
+  return scanned;
+}
+
 }  // namespace
 
 int16_t read_number(int16_t* value) {
-  int16_t result = 0;
-  if (scan_into_line_buffer("[0123456789]")) {
-    size_t size = 0;
-    *value = static_cast<int16_t>(decimal_value(line_buffer_in_use(&size)));
-    result = -1;
-  }
-  discard_rest_of_line();
-  return result;
+  uint32_t digits = 0;
+  if (!scan_line_number(&digits)) return 0;
+  *value = static_cast<int16_t>(digits);  // beyond 32767 wraps modulo 65536
+  return -1;
 }
 
 int16_t read_long(int32_t* value) {
-  int16_t result = 0;
-  if (scan_into_line_buffer("[0123456789]")) {
-    size_t size = 0;
-    *value = static_cast<int32_t>(decimal_value(line_buffer_in_use(&size)));
-    result = -1;
-  }
-  discard_rest_of_line();
-  return result;
+  uint32_t digits = 0;
+  if (!scan_line_number(&digits)) return 0;
+  *value = static_cast<int32_t>(digits);
+  return -1;
 }
 
 int16_t read_text_line(void) {

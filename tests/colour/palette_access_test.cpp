@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -27,15 +28,12 @@ TEST_P(ModeCheck, IsTheModeMinusEighteen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeCheck,
-                         ::testing::Values(ModeCase{18, 0}, ModeCase{3, -15}, ModeCase{19, 1}));
+                         ::testing::Values(ModeCase{18, 0}, ModeCase{3, -15}, ModeCase{19, 1},
+                                           // The mode byte is unsigned: mode 18 set with
+                                           // the keep-memory bit reads 92h.
+                                           ModeCase{0x92, 0x92 - 18}, ModeCase{0x83, 0x83 - 18}));
 
-void point_palette_register(int reg, int dac_register) {
-  REGS regs{};
-  regs.x.ax = 0x1000;
-  regs.h.bl = static_cast<uint8_t>(reg);
-  regs.h.bh = static_cast<uint8_t>(dac_register);
-  int86(0x10, &regs, &regs);
-}
+using support::point_palette_register;
 
 TEST_F(ColourFixture, SetDacRegisterPointsThePaletteRegisterAtItsOwnDacRegister) {
   // In mode 18, palette register 6 starts out showing DAC register 20.
@@ -61,6 +59,27 @@ TEST_F(ColourFixture, SetDacRegisterRepointsARegisterMovedElsewhere) {
   EXPECT_EQ(c.g, 2);
   EXPECT_EQ(c.b, 3);
   EXPECT_EQ(recorder.writes.size(), 2u);
+}
+
+// Register and components travel as 16-bit values of which only the low
+// byte reaches the BIOS.
+TEST_F(ColourFixture, SetDacRegisterPassesOnlyTheLowBytes) {
+  struct Case {
+    int16_t reg, red, green, blue;
+    int want_reg, want_red, want_green, want_blue;
+  };
+  const Case cases[] = {
+      {0x0105, 0x0120, 0x7F07, 0x1003, 5, 0x20, 0x07, 0x03},
+      {static_cast<int16_t>(0xFF0C), static_cast<int16_t>(0xFF3F), 0x0200, 0x0111, 12, 63, 0, 17},
+  };
+  for (const Case& c : cases) {
+    start_in_mode(18);
+    set_dac_register(c.reg, c.red, c.green, c.blue);
+    const std::vector<Write> expected{{Write::palette, c.want_reg, c.want_reg, 0, 0},
+                                      {Write::dac, c.want_reg, c.want_red, c.want_green,
+                                       c.want_blue}};
+    EXPECT_EQ(recorder.writes, expected) << "register " << c.reg;
+  }
 }
 
 TEST_F(ColourFixture, SecondWriteOfARegisterWins) {

@@ -130,13 +130,20 @@ TEST_F(TypedInputTest, ReadLongConvertsToThirtyTwoBits) {
       {"123456789\r", -1, 123456789},
       {"2147483647\r", -1, 2147483647},
       {"4294967297\r", -1, 1},
+      {"70000 and more\r", -1, 70000},
       {"abc\r", 0, -1},
+      {" 5\r", 0, -1},
+      {"\r", 0, -1},
   };
   for (const Case& c : cases) {
     type(c.typed);
+    type("99999\r");  // the next line, read afresh afterwards
     int32_t value = -1;
     EXPECT_EQ(read_long(&value), c.result) << c.typed;
     EXPECT_EQ(value, c.value) << c.typed;
+    int32_t next = 0;
+    EXPECT_EQ(read_long(&next), -1) << "line after " << c.typed;
+    EXPECT_EQ(next, 99999) << "line after " << c.typed;
   }
 }
 
