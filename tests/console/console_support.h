@@ -2,14 +2,12 @@
 // recording the keys a program takes, counting beeps, and catching what the
 // program writes to the host's standard output.
 #pragma once
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/support/stdout_capture.h"
 
 namespace console_test {
 
@@ -34,34 +32,6 @@ inline int stretches_of(uint16_t divisor) {
 // Tone 2 sounds two stretches of divisor 1331.
 inline int refusal_beeps() { return stretches_of(1331) / 2; }
 
-// Points the host's fd 1 at a scratch file until finish().
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    std::fflush(stdout);
-    file_ = std::tmpfile();
-    saved_ = dup(1);
-    dup2(fileno(file_), 1);
-  }
-  ~StdoutCapture() { finish(); }
-  std::string finish() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-      saved_ = -1;
-      std::rewind(file_);
-      int c;
-      while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
-      std::fclose(file_);
-    }
-    return text_;
-  }
-
- private:
-  FILE* file_ = nullptr;
-  int saved_ = -1;
-  std::string text_;
-};
+using support::StdoutCapture;
 
 }  // namespace console_test

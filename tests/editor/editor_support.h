@@ -15,6 +15,8 @@
 #include "pc/dos_process.h"
 #include "pc/host_link.h"
 #include "pc/machine.h"
+#include "tests/support/planar_screen.h"
+#include "tests/support/stdout_capture.h"
 
 namespace editor_test {
 
@@ -109,14 +111,7 @@ inline int16_t record_tone(uint16_t divisor, uint32_t) {
 inline void skip_pause(uint32_t) {}
 
 // Colour of pixel (x, y) in the 640x480 sixteen-colour mode.
-inline int pixel(int x, int y) {
-  const pc::Vga& vga = pc::machine().vga;
-  const uint16_t offset = static_cast<uint16_t>(y * 80 + x / 8);
-  const int bit = 7 - x % 8;
-  int colour = 0;
-  for (int p = 0; p < 4; ++p) colour |= ((vga.plane_byte(p, offset) >> bit) & 1) << p;
-  return colour;
-}
+using support::pixel;
 
 // Every pixel of the rectangle has `colour`.
 inline bool filled(int x1, int y1, int x2, int y2, int colour) {
@@ -133,12 +128,7 @@ inline bool outline(int x1, int y1, int x2, int y2, int colour) {
 }
 
 // The whole 640x480 picture, for before/after comparisons.
-inline std::vector<uint8_t> picture() {
-  std::vector<uint8_t> p(640 * 480);
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) p[y * 640 + x] = static_cast<uint8_t>(pixel(x, y));
-  return p;
-}
+inline constexpr auto& picture = support::screen;
 
 // Whether `text` is on the screen from text row `row`, column `col` (from
 // 1), in whole 8x16 cells of colour `fg` on colour 0.
@@ -158,35 +148,7 @@ inline bool text_at(int row, int col, const std::string& text, int fg = 15) {
   return true;
 }
 
-// Points the host's fd 1 at a scratch file until finish().
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    std::fflush(stdout);
-    file_ = std::tmpfile();
-    saved_ = dup(1);
-    dup2(fileno(file_), 1);
-  }
-  ~StdoutCapture() { finish(); }
-  std::string finish() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-      saved_ = -1;
-      std::rewind(file_);
-      int c;
-      while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
-      std::fclose(file_);
-    }
-    return text_;
-  }
-
- private:
-  FILE* file_ = nullptr;
-  int saved_ = -1;
-  std::string text_;
-};
+using support::StdoutCapture;
 
 // A clean PC on a manual clock with the host and the recorder attached,
 // and tones recorded instead of played.

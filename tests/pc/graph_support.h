@@ -9,30 +9,17 @@
 
 #include "pc/graph.h"
 #include "pc/machine.h"
+#include "tests/support/planar_screen.h"
 
 namespace graph_test {
 
 constexpr int width = 640, height = 480;
 
-// The colour value of a pixel in the 640x480 planar mode, from the planes.
-inline int pixel(int x, int y) {
-  const pc::Vga& vga = pc::machine().vga;
-  const uint16_t offset = static_cast<uint16_t>(y * 80 + x / 8);
-  const int bit = 7 - x % 8;
-  int v = 0;
-  for (int p = 0; p < 4; ++p) v |= ((vga.plane_byte(p, offset) >> bit) & 1) << p;
-  return v;
-}
-
-// The screen as one colour value per pixel.
-using Screen = std::vector<uint8_t>;
-
-inline Screen screen() {
-  Screen s(size_t(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) s[size_t(y) * width + x] = static_cast<uint8_t>(pixel(x, y));
-  return s;
-}
+// The colour value of a pixel in the 640x480 planar mode, from the planes,
+// and the screen as one colour value per pixel.
+using support::pixel;
+using support::Screen;
+using support::screen;
 
 inline void set(Screen& s, int x, int y, int v) {
   if (x >= 0 && y >= 0 && x < width && y < height) s[size_t(y) * width + x] = static_cast<uint8_t>(v);
