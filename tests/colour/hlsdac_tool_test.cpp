@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/files.h"
+
 namespace {
 
 struct ToolOutput {
@@ -16,12 +18,7 @@ struct ToolOutput {
   std::string out, err;
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using support::read_file;
 
 int runs = 0;
 

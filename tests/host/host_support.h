@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace host_test {
 
 namespace fs = std::filesystem;
@@ -37,16 +39,8 @@ class ScratchDir {
   fs::path path_;
 };
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using support::read_file;
+using support::write_file;
 
 struct RunResult {
   int status = -1;

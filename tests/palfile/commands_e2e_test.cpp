@@ -319,7 +319,7 @@ TEST(LibraryFiles, MalformedFilesAreRefused) {
 
 TEST(LibraryFiles, BesthuesLoads) {
   ScratchDrive drive;
-  const std::string besthues = palfile_test::get_file(std::string(SOURCE_DIR) + "/data/BESTHUES");
+  const std::string besthues = palfile_test::read_file(std::string(SOURCE_DIR) + "/data/BESTHUES");
   drive.put("BESTHUES", besthues);
   std::string keys = "rbesthues<Enter>";
   for (int i = 0; i < 8; ++i) keys += "<Down>";
@@ -357,7 +357,7 @@ TEST(LoadPalette, RefusedRegisterEndsTheProgram) {
   ASSERT_EQ(dac.size(), 1u);  // register 1 is set; 2 is refused, 3 never reached
   EXPECT_EQ(dac[0].reg, 1);
   EXPECT_EQ(run.of("key").size(), 6u);  // the q is never read
-  EXPECT_NE(palfile_test::get_file(screen).find("hlsdac error # 2"), std::string::npos);
+  EXPECT_NE(palfile_test::read_file(screen).find("hlsdac error # 2"), std::string::npos);
   unlink(screen.c_str());
 }
 

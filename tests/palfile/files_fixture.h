@@ -2,11 +2,10 @@
 // (CR LF on disk), the editor's start-up palette, and a scratch drive.
 #pragma once
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tinta_run.h"
 
 namespace palfile_test {
@@ -51,29 +50,9 @@ inline std::vector<Value> sample_palette(double shift) {
   return v;
 }
 
-inline void put_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-inline std::string get_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-  }
-  return names;
-}
+using support::entries;
+using support::read_file;
+using support::write_file;
 
 // A well-formed library of exactly `size` bytes on disk (size >= 900):
 // full records, then one whose descriptor and register lines make up the
@@ -112,8 +91,8 @@ class ScratchDrive {
     rmdir(dir.c_str());
   }
   std::string path(const std::string& name) const { return dir + "/" + name; }
-  void put(const std::string& name, const std::string& bytes) const { put_file(path(name), bytes); }
-  std::string get(const std::string& name) const { return get_file(path(name)); }
+  void put(const std::string& name, const std::string& bytes) const { write_file(path(name), bytes); }
+  std::string get(const std::string& name) const { return read_file(path(name)); }
   tinta_run::Run run(const std::string& keys, const tinta_run::Options& options = {}) const {
     return tinta_run::run_tinta(dir, keys, options);
   }

@@ -17,10 +17,10 @@ class DosNames : public ::testing::Test {
  protected:
   void SetUp() override {
     outside = files_test::make_scratch_dir();
-    files_test::put_file(outside + "/SECRET", "outside\r\n");
-    files_test::put_file(drive.path("PAL1"), "p\r\n");
+    files_test::write_file(outside + "/SECRET", "outside\r\n");
+    files_test::write_file(drive.path("PAL1"), "p\r\n");
     mkdir(drive.path("Sub").c_str(), 0755);
-    files_test::put_file(drive.path("Sub/inner.txt"), "i\r\n");
+    files_test::write_file(drive.path("Sub/inner.txt"), "i\r\n");
     symlink(outside.c_str(), drive.path("OUT").c_str());
     symlink((outside + "/SECRET").c_str(), drive.path("LEAK").c_str());
     symlink("Sub", drive.path("INLINK").c_str());
@@ -89,13 +89,13 @@ TEST_F(DosNames, EscapesCannotBeOpenedOrCreated) {
     EXPECT_EQ(dos_fopen(name, "at"), nullptr);
     EXPECT_NE(dos_remove(name), 0);
   }
-  EXPECT_EQ(files_test::get_file(outside + "/SECRET"), "outside\r\n");
+  EXPECT_EQ(files_test::read_file(outside + "/SECRET"), "outside\r\n");
   EXPECT_EQ(files_test::entries(outside).size(), 1u);
   EXPECT_FALSE(files_test::exists("/nonexistent/target"));
 }
 
 TEST_F(DosNames, ExactSpellingWinsOverAnotherCase) {
-  files_test::put_file(drive.path("pal1"), "lower\r\n");
+  files_test::write_file(drive.path("pal1"), "lower\r\n");
   pc::DosLocation where;
   ASSERT_EQ(pc::resolve_dos_name("pal1", where), 0);
   EXPECT_EQ(where.host_path, pc::drive_root('C') + "/pal1");
@@ -122,7 +122,7 @@ TEST(DosDrives, DriveCDefaultsToTheStartDirectory) {
 
 TEST(DosDrives, OtherDrivesMountAndBecomeCurrent) {
   std::string c = files_test::make_scratch_dir(), d = files_test::make_scratch_dir();
-  files_test::put_file(d + "/ONLYD", "d\r\n");
+  files_test::write_file(d + "/ONLYD", "d\r\n");
   pc::MachineOptions options;
   options.drives['C'] = c;
   options.drives['d'] = d;
@@ -161,7 +161,7 @@ TEST_F(DosNames, DirectoriesMakeChangeAndRemove) {
   ASSERT_NE(f, nullptr);
   fputs("x\n", f);
   ASSERT_EQ(fclose(f), 0);
-  EXPECT_EQ(files_test::get_file(drive.path("REEL/FRAMES/HERE")), "x\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("REEL/FRAMES/HERE")), "x\r\n");
 
   EXPECT_NE(dos_rmdir("\\REEL\\FRAMES"), 0);  // the current directory
   EXPECT_NE(dos_rmdir("\\REEL"), 0);          // holds the current one

@@ -43,7 +43,7 @@ TEST(DosTextStreams, ReadingTurnsCrLfIntoLf) {
   for (const TranslationCase& c : translations) {
     SCOPED_TRACE(c.label);
     ScratchDrive drive;
-    files_test::put_file(drive.path("T"), c.disk);
+    files_test::write_file(drive.path("T"), c.disk);
     FILE* f = dos_fopen("t", "rt");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(dos_filelength(f), static_cast<long>(c.disk.size()));
@@ -81,38 +81,38 @@ TEST(DosTextStreams, WritingTurnsLfIntoCrLf) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(fwrite(c.text.data(), 1, c.text.size(), f), c.text.size());
     EXPECT_EQ(fclose(f), 0);
-    EXPECT_EQ(files_test::get_file(drive.path("OUT.TXT")), c.disk);
+    EXPECT_EQ(files_test::read_file(drive.path("OUT.TXT")), c.disk);
 
     f = dos_fopen("BIN", "wb");
     ASSERT_NE(f, nullptr);
     fwrite(c.text.data(), 1, c.text.size(), f);
     EXPECT_EQ(fclose(f), 0);
-    EXPECT_EQ(files_test::get_file(drive.path("BIN")), c.text);
+    EXPECT_EQ(files_test::read_file(drive.path("BIN")), c.text);
   }
 }
 
 TEST(DosTextStreams, FormattedWritesAndAppend) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("LIB"), "old\r\n");
+  files_test::write_file(drive.path("LIB"), "old\r\n");
   FILE* f = dos_fopen("lib", "at");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(dos_filelength(f), 5);
   fprintf(f, "%s %d\n", "new", 7);
   fprintf(f, "%c", '\n');
   EXPECT_EQ(fclose(f), 0);
-  EXPECT_EQ(files_test::get_file(drive.path("LIB")), "old\r\nnew 7\r\n\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("LIB")), "old\r\nnew 7\r\n\r\n");
 
   // Append to a name that is not there creates it.
   f = dos_fopen("FRESH", "at");
   ASSERT_NE(f, nullptr);
   fputs("x\n", f);
   EXPECT_EQ(fclose(f), 0);
-  EXPECT_EQ(files_test::get_file(drive.path("FRESH")), "x\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("FRESH")), "x\r\n");
 }
 
 TEST(DosTextStreams, BadModesAndNamesAreRefused) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("F"), "f");
+  files_test::write_file(drive.path("F"), "f");
   for (const char* mode : {"r+", "w+t", "x", "", "rz"}) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(dos_fopen("F", mode), nullptr);
@@ -128,16 +128,16 @@ TEST(DosTextStreams, BadModesAndNamesAreRefused) {
 
 TEST(DosWrites, TargetStaysWholeUntilClose) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("PAL"), "old contents\r\n");
+  files_test::write_file(drive.path("PAL"), "old contents\r\n");
   FILE* f = dos_fopen("PAL", "wt");
   ASSERT_NE(f, nullptr);
   fputs("new contents\n", f);
   fflush(f);
-  EXPECT_EQ(files_test::get_file(drive.path("PAL")), "old contents\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("PAL")), "old contents\r\n");
   EXPECT_EQ(files_test::entries(drive.dir).size(), 2u);  // the target and its temporary
   EXPECT_EQ(dos_filelength(f), 14);
   EXPECT_EQ(fclose(f), 0);
-  EXPECT_EQ(files_test::get_file(drive.path("PAL")), "new contents\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("PAL")), "new contents\r\n");
   EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);
 
   // A new file appears only when closed.
@@ -145,12 +145,12 @@ TEST(DosWrites, TargetStaysWholeUntilClose) {
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(files_test::exists(drive.path("NEWONE")));
   EXPECT_EQ(fclose(f), 0);
-  EXPECT_EQ(files_test::get_file(drive.path("NEWONE")), "");
+  EXPECT_EQ(files_test::read_file(drive.path("NEWONE")), "");
 }
 
 TEST(DosWrites, ReplacingKeepsTheFilesPermissions) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("PAL"), "a\r\n");
+  files_test::write_file(drive.path("PAL"), "a\r\n");
   chmod(drive.path("PAL").c_str(), 0640);
   FILE* f = dos_fopen("PAL", "wt");
   ASSERT_NE(f, nullptr);
@@ -162,7 +162,7 @@ TEST(DosWrites, ReplacingKeepsTheFilesPermissions) {
 
 TEST(DosWrites, ReadOnlyFileIsNotWritten) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("RO"), "keep\r\n");
+  files_test::write_file(drive.path("RO"), "keep\r\n");
   chmod(drive.path("RO").c_str(), 0444);
   for (const char* mode : {"wt", "at", "wb"}) {
     SCOPED_TRACE(mode);
@@ -171,29 +171,29 @@ TEST(DosWrites, ReadOnlyFileIsNotWritten) {
     EXPECT_EQ(errno, EACCES);
   }
   EXPECT_NE(dos_remove("RO"), 0);
-  EXPECT_EQ(files_test::get_file(drive.path("RO")), "keep\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("RO")), "keep\r\n");
   EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);
 }
 
 TEST(DosWrites, FailedRenameReportsEofAndLeavesTheTarget) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("PAL"), "old\r\n");
+  files_test::write_file(drive.path("PAL"), "old\r\n");
   FILE* f = dos_fopen("PAL", "wt");
   ASSERT_NE(f, nullptr);
   fputs("new\n", f);
   // Something else takes the name meanwhile: a directory that is not empty.
   ASSERT_EQ(unlink(drive.path("PAL").c_str()), 0);
   ASSERT_EQ(mkdir(drive.path("PAL").c_str(), 0755), 0);
-  files_test::put_file(drive.path("PAL/inside"), "i");
+  files_test::write_file(drive.path("PAL/inside"), "i");
   EXPECT_EQ(fclose(f), EOF);
-  EXPECT_EQ(files_test::get_file(drive.path("PAL/inside")), "i");
+  EXPECT_EQ(files_test::read_file(drive.path("PAL/inside")), "i");
   EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);  // no temporary left
 }
 
 TEST(DosWrites, FailedWriteReportsEofAndLeavesTheTarget) {
   ScratchDrive drive;
   const std::string old(3000, 'o');
-  files_test::put_file(drive.path("PAL"), old);
+  files_test::write_file(drive.path("PAL"), old);
   // In a child whose files may not grow past 2000 bytes, so the writes fail.
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -210,13 +210,13 @@ TEST(DosWrites, FailedWriteReportsEofAndLeavesTheTarget) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "fclose did not report the failed write";
-  EXPECT_EQ(files_test::get_file(drive.path("PAL")), old);
+  EXPECT_EQ(files_test::read_file(drive.path("PAL")), old);
   EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);
 }
 
 TEST(DosWrites, ResetAbandonsOpenWrites) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("PAL"), "old\r\n");
+  files_test::write_file(drive.path("PAL"), "old\r\n");
   FILE* f = dos_fopen("PAL", "wt");
   ASSERT_NE(f, nullptr);
   fputs("half", f);
@@ -224,12 +224,12 @@ TEST(DosWrites, ResetAbandonsOpenWrites) {
   pc::abandon_dos_writes();
   EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);
   fclose(f);
-  EXPECT_EQ(files_test::get_file(drive.path("PAL")), "old\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("PAL")), "old\r\n");
 }
 
 TEST(DosWrites, ProcessEndRemovesAbandonedTemporaries) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("PAL"), "old\r\n");
+  files_test::write_file(drive.path("PAL"), "old\r\n");
   for (bool by_signal : {false, true}) {
     SCOPED_TRACE(by_signal ? "SIGTERM" : "exit");
     pid_t child = fork();
@@ -244,7 +244,7 @@ TEST(DosWrites, ProcessEndRemovesAbandonedTemporaries) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(files_test::get_file(drive.path("PAL")), "old\r\n");
+    EXPECT_EQ(files_test::read_file(drive.path("PAL")), "old\r\n");
     EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);
   }
 }
@@ -258,7 +258,7 @@ TEST(DosFiles, OpensAreReported) {
   ScratchDrive drive;
   OpenRecorder recorder;
   pc::machine().observers.attach(&recorder);
-  files_test::put_file(drive.path("PAL1"), "x\r\n");
+  files_test::write_file(drive.path("PAL1"), "x\r\n");
   const struct {
     const char* name;
     const char* mode;
@@ -277,13 +277,13 @@ namespace {
 
 TEST(DosWrites, ALinkInsideTheDriveIsWrittenThrough) {
   ScratchDrive drive;
-  files_test::put_file(drive.path("REAL"), "old\r\n");
+  files_test::write_file(drive.path("REAL"), "old\r\n");
   ASSERT_EQ(symlink("REAL", drive.path("ALIAS").c_str()), 0);
   FILE* f = dos_fopen("alias", "wt");
   ASSERT_NE(f, nullptr);
   fputs("new\n", f);
   ASSERT_EQ(fclose(f), 0);
-  EXPECT_EQ(files_test::get_file(drive.path("REAL")), "new\r\n");
+  EXPECT_EQ(files_test::read_file(drive.path("REAL")), "new\r\n");
   struct stat st;
   ASSERT_EQ(lstat(drive.path("ALIAS").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));

@@ -25,6 +25,7 @@
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
 #include "pc/screen_render.h"
+#include "tests/support/files.h"
 #include "x_display.h"
 
 namespace {
@@ -124,12 +125,7 @@ class Child {
   pid_t pid_ = -1;
 };
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using support::read_file;
 
 // The colour bar 1 shows for a hue, with lightness and saturation 0.5, as
 // the colour routine programs the DAC.
