@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -204,15 +205,7 @@ TEST_P(Refused, GivesTheCodeAndWritesNothing) {
   const RefusedCase& c = GetParam();
   start_in_mode(c.mode);
   // Registers with colours of their own, so that a stray write shows.
-  for (int r = 0; r < 16; ++r) {
-    REGS regs{};
-    regs.x.ax = 0x1010;
-    regs.x.bx = static_cast<uint16_t>(r);
-    regs.h.dh = static_cast<uint8_t>(r);
-    regs.h.ch = static_cast<uint8_t>(63 - r);
-    regs.h.cl = static_cast<uint8_t>(2 * r);
-    int86(0x10, &regs, &regs);
-  }
+  for (int r = 0; r < 16; ++r) support::set_dac(r, r, 63 - r, 2 * r);
   recorder.writes.clear();
   const ColourState before = ColourState::take();
 

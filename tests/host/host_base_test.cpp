@@ -9,6 +9,7 @@
 #include "pc/dos_process.h"
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -133,16 +134,8 @@ TEST_F(HostBaseTest, AShotIsThePictureAsTheDisplayShowsIt) {
     int86(0x10, &regs, &regs);
     if (c.mode == 0x12) {
       // Colour value 0 through palette register 0 to DAC 20: a known colour.
-      regs.x.ax = 0x1000;
-      regs.h.bl = 0;
-      regs.h.bh = 20;
-      int86(0x10, &regs, &regs);
-      regs.x.ax = 0x1010;
-      regs.x.bx = 20;
-      regs.h.dh = 63;
-      regs.h.ch = 32;
-      regs.h.cl = 1;
-      int86(0x10, &regs, &regs);
+      support::point_palette_register(0, 20);
+      support::set_dac(20, 63, 32, 1);
     }
     const std::string path = dir.file("shot" + std::to_string(c.mode) + ".png");
     std::string error;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -116,13 +117,7 @@ TEST_F(MachineServices, ToneFromAQuietSpeakerWhoseGateWasHalfOpenStaysOneStretch
 // ---------------------------------------------------------------------------
 // DAC block.
 
-void point_palette_register(int reg, int dac_register) {
-  REGS regs{};
-  regs.x.ax = 0x1000;
-  regs.h.bl = static_cast<uint8_t>(reg);
-  regs.h.bh = static_cast<uint8_t>(dac_register);
-  int86(0x10, &regs, &regs);
-}
+using support::point_palette_register;
 
 std::array<uint8_t, 48> numbered_block() {
   std::array<uint8_t, 48> block{};

@@ -11,26 +11,12 @@
 #include "pc/screen_render.h"
 #include "pc/video_memory.h"
 #include "tests/pc/graph_support.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
-void set_palette_register(int reg, int value) {
-  REGS r{};
-  r.x.ax = 0x1000;
-  r.h.bl = static_cast<uint8_t>(reg);
-  r.h.bh = static_cast<uint8_t>(value);
-  int86(0x10, &r, &r);
-}
-
-void set_dac(int reg, int red, int green, int blue) {
-  REGS r{};
-  r.x.ax = 0x1010;
-  r.x.bx = static_cast<uint16_t>(reg);
-  r.h.dh = static_cast<uint8_t>(red);
-  r.h.ch = static_cast<uint8_t>(green);
-  r.h.cl = static_cast<uint8_t>(blue);
-  int86(0x10, &r, &r);
-}
+using support::point_palette_register;
+using support::set_dac;
 
 uint32_t rgb8(int r6, int g6, int b6) {
   auto c = [](int v) { return static_cast<uint32_t>(std::lround(v * 255.0 / 63.0)); };
@@ -61,7 +47,7 @@ TEST_F(RenderPlanar, EachColourValueGoesThroughItsPaletteRegisterToTheDac) {
   // Distinct DAC registers for every colour value, reached through palette
   // registers that do not map value v to DAC v.
   for (int v = 0; v < 16; ++v) {
-    set_palette_register(v, 0x30 + (15 - v));
+    point_palette_register(v, 0x30 + (15 - v));
     set_dac(0x30 + (15 - v), v * 4, 63 - v * 4, (v * 11) % 64);
   }
   for (int v = 0; v < 16; ++v) {
@@ -151,9 +137,9 @@ TEST(RenderModes, TheTextModeIsTheTextScreenInTheFontThroughRegistersSevenAndZer
   }
   // Light grey is palette register 7; send it and register 0 to DAC
   // registers of our choosing.
-  set_palette_register(7, 0x21);
+  point_palette_register(7, 0x21);
   set_dac(0x21, 50, 40, 30);
-  set_palette_register(0, 0x22);
+  point_palette_register(0, 0x22);
   set_dac(0x22, 1, 0, 9);
   pc::Picture picture;
   pc::render_screen(pc::machine(), picture);
