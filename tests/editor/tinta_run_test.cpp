@@ -17,6 +17,8 @@
 #include "host/png_writer.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
+#include "tests/support/child_process.h"
+#include "tests/support/trace_lines.h"
 
 namespace {
 
@@ -26,12 +28,7 @@ struct Event {
   std::string ev;
   std::string line;
   // The integer after "name": in the line; `missing` when absent.
-  long number(const char* name, long missing = -1) const {
-    const std::string key = std::string("\"") + name + "\":";
-    const size_t at = line.find(key);
-    if (at == std::string::npos) return missing;
-    return std::strtol(line.c_str() + at + key.size(), nullptr, 10);
-  }
+  long number(const char* name, long missing = -1) const { return support::number_field(line, name, missing); }
 };
 
 struct Dac {
@@ -43,12 +40,7 @@ struct Result {
   int status = -1;
   std::string out;
   std::vector<Event> events;
-  std::vector<Event> of(const std::string& ev) const {
-    std::vector<Event> v;
-    for (const Event& e : events)
-      if (e.ev == ev) v.push_back(e);
-    return v;
-  }
+  std::vector<Event> of(const std::string& ev) const { return support::events_of(events, ev); }
   std::vector<Dac> dac() const {
     std::vector<Dac> v;
     for (const Event& e : of("dac"))
@@ -80,26 +72,18 @@ class TintaRun : public ::testing::Test {
 
   // Runs tinta headless in the scratch directory with the key script `keys`.
   Result run(const std::string& keys, const std::string& options = "") {
-    {
-      std::ofstream script(path("keys.txt"), std::ios::binary);
-      script << keys;
-    }
-    const std::string command = "cd '" + dir_.string() + "' && '" + BUILD_DIR +
-                                "/tinta' --headless --keys keys.txt --trace trace.jsonl " + options +
-                                " >out.txt 2>err.txt";
-    const int raw = std::system(command.c_str());
+    support::write_file(path("keys.txt"), keys);
+    std::vector<std::string> args = {"--headless", "--keys", "keys.txt", "--trace", "trace.jsonl"};
+    std::istringstream more(options);
+    for (std::string word; more >> word;) args.push_back(word);
+    const support::RunResult ran = support::run_program(std::string(BUILD_DIR) + "/tinta", args, dir_.string());
     Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream out(path("out.txt"), std::ios::binary);
-    std::stringstream text;
-    text << out.rdbuf();
-    r.out = text.str();
-    std::ifstream trace(path("trace.jsonl"));
-    for (std::string line; std::getline(trace, line);) {
+    r.status = ran.status;
+    r.out = ran.out;
+    for (const std::string& line : support::read_lines(path("trace.jsonl"))) {
       Event e;
       e.line = line;
-      const size_t at = line.find("\"ev\":\"");
-      if (at != std::string::npos) e.ev = line.substr(at + 6, line.find('"', at + 6) - at - 6);
+      e.ev = support::text_field(line, "ev");
       r.events.push_back(e);
     }
     return r;

@@ -1,8 +1,6 @@
 // Shared pieces of the host tests: scratch directories, running a built
 // program as a child process, reading trace lines and WAV files.
 #pragma once
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 namespace host_test {
@@ -42,41 +41,13 @@ class ScratchDir {
 using support::read_file;
 using support::write_file;
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
+using support::RunResult;
 
 // Runs `program` with `args` in `dir`, standard input from /dev/null,
 // standard output and error captured.
 inline RunResult run(const std::string& program, const std::vector<std::string>& args,
                      const ScratchDir& dir) {
-  const std::string out_path = dir.file(".stdout"), err_path = dir.file(".stderr");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  RunResult r;
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = read_file(out_path);
-  r.err = read_file(err_path);
-  std::remove(out_path.c_str());
-  std::remove(err_path.c_str());
-  return r;
+  return support::run_program(program, args, dir.path().string());
 }
 
 // One trace line as field name -> value (strings unescaped, numbers as

@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/trace_lines.h"
+
 namespace tinta_run {
 
 struct Event {
@@ -34,12 +37,7 @@ struct Run {
   int status = -1;  // exit status, or -signal
   std::vector<Event> events;
 
-  std::vector<Event> of(const std::string& ev) const {
-    std::vector<Event> out;
-    for (const Event& e : events)
-      if (e.ev == ev) out.push_back(e);
-    return out;
-  }
+  std::vector<Event> of(const std::string& ev) const { return support::events_of(events, ev); }
   // For each key the program took: how many tone events followed it before
   // the next key.
   std::vector<int> tones_after_keys() const {
@@ -73,40 +71,20 @@ struct Run {
   }
 };
 
-inline std::string text_field(const std::string& line, const std::string& key) {
-  std::string mark = "\"" + key + "\":\"";
-  size_t at = line.find(mark);
-  if (at == std::string::npos) return {};
-  std::string value;
-  for (size_t i = at + mark.size(); i < line.size() && line[i] != '"'; ++i) {
-    if (line[i] == '\\' && i + 1 < line.size()) ++i;
-    value += line[i];
-  }
-  return value;
-}
-
-inline int number_field(const std::string& line, const std::string& key) {
-  std::string mark = "\"" + key + "\":";
-  size_t at = line.find(mark);
-  if (at == std::string::npos) return 0;
-  return std::atoi(line.c_str() + at + mark.size());
-}
-
 inline std::vector<Event> read_trace(const std::string& path) {
   std::vector<Event> events;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
+  for (const std::string& line : support::read_lines(path)) {
     Event e;
-    e.ev = text_field(line, "ev");
-    e.op = text_field(line, "op");
-    e.name = text_field(line, "name");
-    e.code = number_field(line, "code");
-    e.ext = number_field(line, "ext");
-    e.reg = number_field(line, "reg");
-    e.r = number_field(line, "r");
-    e.g = number_field(line, "g");
-    e.b = number_field(line, "b");
+    e.ev = support::text_field(line, "ev");
+    e.op = support::text_field(line, "op");
+    e.name = support::text_field(line, "name");
+    auto number = [&](const char* key) { return static_cast<int>(support::number_field(line, key)); };
+    e.code = number("code");
+    e.ext = number("ext");
+    e.reg = number("reg");
+    e.r = number("r");
+    e.g = number("g");
+    e.b = number("b");
     events.push_back(e);
   }
   return events;
@@ -147,15 +125,10 @@ inline Started start_tinta(const std::string& drive, const std::string& keys, co
   std::vector<std::string> args = {tinta, "--headless", "--mute", "--drive", drive_option, "--trace", s.trace,
                                    "--type", keys};
   args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = support::argv_of(args);
   s.child = fork();
   if (s.child == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    support::redirect_standard_streams("/dev/null", "/dev/null");
     alarm(120);  // never outlives a stuck test
     if (options.file_size_limit > 0) {
       signal(SIGXFSZ, SIG_IGN);

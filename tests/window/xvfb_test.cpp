@@ -25,6 +25,7 @@
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
 #include "pc/screen_render.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "x_display.h"
 
@@ -65,18 +66,11 @@ class Child {
       // Goes too if the test process dies without cleaning up.
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
+      support::redirect_standard_streams(out_path, err_path);
       for (int fd = 3; fd < 256; ++fd)
         if (fd != keep_fd) ::close(fd);
       if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
+      std::vector<char*> args = support::argv_of(argv);
       ::execvp(args[0], args.data());
       ::_exit(127);
     }
