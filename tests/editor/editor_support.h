@@ -2,17 +2,21 @@
 // a manual clock, recorders of what the PC reports, screen pixels and the
 // text cells drawn with the machine's font.
 #pragma once
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/display_metrics.h"
 #include "console/tones.h"
 #include "editor/overlays.h"
 #include "pc/dos_process.h"
+#include "pc/graph.h"
 #include "pc/host_link.h"
 #include "pc/machine.h"
 #include "tests/support/planar_screen.h"
@@ -195,6 +199,23 @@ class Session {
  private:
   int16_t (*saved_sound_)(uint16_t, uint32_t) = tone_sound;
   void (*saved_pause_)(uint32_t) = tone_pause;
+};
+
+// A fresh Session for each test, in the 640x480 sixteen-colour mode with
+// the colour display.
+class ColourScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_.reset();
+    session_ = std::make_unique<Session>();
+    gr_setvideomode(18);
+    display_type = 1;
+  }
+  void TearDown() override {
+    session_.reset();
+    display_type = 0;
+  }
+  std::unique_ptr<Session> session_;
 };
 
 }  // namespace editor_test

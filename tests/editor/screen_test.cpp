@@ -22,21 +22,13 @@ namespace {
 
 const std::string glyph = "\x11\xD9";
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ColourScreenTest {
  protected:
   void SetUp() override {
-    session_.reset();
-    session_ = std::make_unique<Session>();
-    gr_setvideomode(18);
-    display_type = 1;
+    ColourScreenTest::SetUp();
     for (RegisterHls& r : palette_table) r = {0.0f, 0.0f, 0.0f};
   }
-  void TearDown() override {
-    session_.reset();
-    display_type = 0;
-  }
   std::vector<uint16_t>& tones() { return session_->tones.divisors; }
-  std::unique_ptr<Session> session_;
 };
 
 TEST_F(ScreenTest, BarsFillTheirColumnsInTheirRegisterColours) {

@@ -24,19 +24,12 @@ constexpr int caret_bottom = caret_top + 12;
 
 int caret_x(int length) { return 8 * (field_col + length - 1) - 1; }
 
-class TextEntryTest : public ::testing::Test {
+class TextEntryTest : public ColourScreenTest {
  protected:
   void SetUp() override {
-    session_.reset();
-    session_ = std::make_unique<Session>();
-    gr_setvideomode(18);
-    display_type = 1;
+    ColourScreenTest::SetUp();
     gr_settextposition(field_row, 3);
     gr_outtext("?_");
-  }
-  void TearDown() override {
-    session_.reset();
-    display_type = 0;
   }
   // Runs the field over `steps`; returns its result (-1: it did not return).
   int enter(const std::vector<Step>& steps) {
@@ -46,7 +39,6 @@ class TextEntryTest : public ::testing::Test {
     return result;
   }
   int beeps() const { return static_cast<int>(session_->tones.divisors.size()) / 2; }
-  std::unique_ptr<Session> session_;
 };
 
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
