@@ -136,6 +136,28 @@ void free_library(void) {
   library_text = nullptr;
 }
 
+int16_t read_library_file(const char* path) {
+  library_file = dos_fopen(path, "rt");
+  if (!library_file) return 5;
+  if (!is_palette_file()) {
+    std::fclose(library_file);
+    library_file = nullptr;
+    return 1;
+  }
+  if (dos_filelength(library_file) > library_limit) {
+    std::fclose(library_file);
+    library_file = nullptr;
+    return 6;
+  }
+  const int32_t characters = read_library();
+  if (characters < 0) return 6;
+  if (!library_well_formed(library_text, static_cast<size_t>(characters))) {
+    free_library();
+    return 1;
+  }
+  return 0;
+}
+
 int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
                             float* saturation) {
   int r;

@@ -50,6 +50,13 @@ void skip_record_head(void);
 // memory could be had.
 int32_t read_library(void);
 void free_library(void);
+// Opens `path` for reading and reads it whole into library_text as
+// read_library does, after the file test and after refusing a file of
+// 64 KiB or more, then checks its record structure. Returns 0 with
+// library_text held, or the number of the message that refuses the file
+// (5: it can not be opened; 1: no library file or its records broken; 6: too
+// long, or no memory for it) with the file closed and nothing held.
+int16_t read_library_file(const char* path);
 
 // Reads one register line as the load does: the register number (at most
 // two digits after any blanks, 0 to 15) and three finite numbers from the

@@ -11,52 +11,18 @@
 #include "palfile/library.h"
 #include "palfile/palfile.h"
 #include "palfile/record_list.h"
-#include "pc/dos_files.h"
 #include "pc/graph.h"
-
-namespace {
-
-// Opens library_path and reads it into library_text. On a refusal the
-// message has been shown and answered, and nothing is held.
-bool read_chosen_file() {
-  library_file = dos_fopen(library_path, "rt");
-  if (!library_file) {
-    show_and_wait(5);
-    return false;
-  }
-  if (!is_palette_file()) {
-    std::fclose(library_file);
-    library_file = nullptr;
-    show_and_wait(1);
-    return false;
-  }
-  if (dos_filelength(library_file) > library_limit) {
-    std::fclose(library_file);
-    library_file = nullptr;
-    show_and_wait(6);
-    return false;
-  }
-  int32_t characters = read_library();
-  if (characters < 0) {
-    show_and_wait(6);
-    return false;
-  }
-  if (!library_well_formed(library_text, static_cast<size_t>(characters))) {
-    free_library();
-    show_and_wait(1);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void load_palette(const char* current_name, char* returned_name) {
   short text_colour = gr_settextcolor(15);
   message_window(0, 0);
   for (;;) {
     if (!ask_file_name(current_name)) break;
-    if (!read_chosen_file()) continue;
+    const int16_t refusal = read_library_file(library_path);
+    if (refusal != 0) {
+      show_and_wait(refusal);
+      continue;
+    }
 
     int16_t count = 0, chosen = 0;
     scan_records(&count);

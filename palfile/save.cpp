@@ -103,25 +103,9 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
   }
 
   job.replace = -1;
-  library_file = dos_fopen(library_path, "rt");
-  if (!library_file) {
-    show_and_wait(5);
-    return false;
-  }
-  if (dos_filelength(library_file) > library_limit) {
-    std::fclose(library_file);
-    library_file = nullptr;
-    show_and_wait(6);
-    return false;
-  }
-  int32_t characters = read_library();
-  if (characters < 0) {
-    show_and_wait(6);
-    return false;
-  }
-  if (!library_well_formed(library_text, static_cast<size_t>(characters))) {
-    free_library();
-    show_and_wait(1);
+  const int16_t refusal = read_library_file(library_path);
+  if (refusal != 0) {
+    show_and_wait(refusal);
     return false;
   }
   int16_t count = 0;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "files_fixture.h"
 #include "palfile/library.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -203,6 +205,52 @@ TEST(LibraryScan, CapacityHoldsTheSmallestRecordsOfTheLargestFile) {
   EXPECT_EQ(count, static_cast<int16_t>(text.size() / smallest.size()));
   EXPECT_LE(count, record_capacity);
   free_library();
+}
+
+// The one reading of a whole library file that both commands use: which
+// message refuses which file, and that a refusal leaves nothing open or held.
+TEST(LibraryRead, RefusalsAndWhatIsHeld) {
+  const std::string good = palfile_test::record("GOOD", palfile_test::sample_palette(1));
+  const std::string big = palfile_test::library_of_size(65536);
+  const struct {
+    const char* label;
+    const char* contents;  // nullptr: no such file
+    std::string text;
+    int16_t refusal;
+  } cases[] = {
+      {"no such file", nullptr, "", 5},
+      {"first line is no descriptor line", "x", "hello\r\n" + good, 1},
+      {"first line tested before the size", "x", "hello\r\n" + big, 1},
+      {"64 KiB", "x", big, 6},
+      {"one byte less than 64 KiB", "x", palfile_test::library_of_size(65535), 0},
+      {"records broken", "x", good + "trailing\r\n", 1},
+      {"well formed", "x", good + good, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    palfile_test::ScratchDrive drive;
+    if (c.contents) drive.put("LIB", c.text);
+    pc::MachineOptions options;
+    options.drives['C'] = drive.dir;
+    pc::machine().reset(options);
+    free_library();
+    EXPECT_EQ(read_library_file("LIB"), c.refusal);
+    EXPECT_EQ(library_file, nullptr);
+    if (c.refusal != 0) {
+      EXPECT_EQ(library_text, nullptr);
+      continue;
+    }
+    ASSERT_NE(library_text, nullptr);
+    EXPECT_EQ(library_length, static_cast<int32_t>(c.text.size()));
+    // The characters as text mode gives them, then the end-of-data byte.
+    std::string lf;
+    for (char ch : c.text)
+      if (ch != '\r') lf += ch;
+    EXPECT_EQ(std::memcmp(library_text, lf.data(), lf.size()), 0);
+    EXPECT_EQ(library_text[lf.size()], end_of_data);
+    EXPECT_EQ(scan_pos, 0);
+    free_library();
+  }
 }
 
 }  // namespace
