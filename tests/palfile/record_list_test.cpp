@@ -13,6 +13,7 @@
 #include "pc/dos_process.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
+#include "tests/editor/editor_support.h"
 
 namespace {
 
@@ -119,6 +120,78 @@ TEST_F(RecordList, PutsBackWhatItCovered) {
     for (int x = 0; x < 80; ++x) {
       ASSERT_EQ(after[y * 80 + x], before[y * 80 + x]) << "byte " << x << " of line " << y;
     }
+  }
+}
+
+// Whether list row `row` (text row, from 1) shows `text` from column 2 in
+// colour 15 on 0, looking only inside the highlight frame's lines, which lie
+// over the cells' top and bottom pixel rows and the last cell's last column.
+bool list_text_at(int row, const std::string& text) {
+  const pc::Font& font = pc::machine().font;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int x0 = (1 + static_cast<int>(i)) * 8, y0 = (row - 1) * 16;
+    for (int y = 1; y < 15; ++y) {
+      const uint8_t bits = font.row(static_cast<uint8_t>(text[i]), y);
+      for (int x = 0; x < 8; ++x) {
+        if (x0 + x == 263) continue;
+        if (pixel(x0 + x, y0 + y) != (((bits >> (7 - x)) & 1) ? 15 : 0)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// What the box and the window say, and which three descriptors the list
+// shows after the keys, with the rows beyond the last record blank.
+TEST_F(RecordList, ShowsTheFileTheCountAndAWindowOfThreeDescriptors) {
+  const std::string w32(32, 'W');
+  const struct {
+    const char* label;
+    int16_t mode;
+    int16_t count;
+    std::vector<int> keys;
+    const char* request;
+    std::vector<std::string> rows;  // text rows 21 to 23
+    int highlighted;                // list row with the frame
+  } cases[] = {
+      {"one record", 1, 1, {}, "Select a palette to load", {"RECORD 0", "", ""}, 0},
+      {"two records, down", 0, 2, {down}, "Select a palette to replace", {"RECORD 0", "RECORD 1", ""}, 1},
+      {"five records, no key", 1, 5, {}, "Select a palette to load", {"RECORD 0", "RECORD 1", w32}, 0},
+      // Down three times scrolls by one: the longest descriptor moves up a
+      // row and the shorter one after it leaves no trace of it.
+      {"five records, scrolled once", 1, 5, {down, down, down}, "Select a palette to load",
+       {"RECORD 1", w32, "RECORD 3"}, 2},
+      {"five records, scrolled to the end", 1, 5, {down, down, down, down}, "Select a palette to load",
+       {w32, "RECORD 3", "RECORD 4"}, 2},
+      {"five records, up after scrolling", 1, 5, {down, down, down, down, up}, "Select a palette to load",
+       {w32, "RECORD 3", "RECORD 4"}, 1},
+      {"refused keys redraw nothing", 1, 5, {esc, 'x', 0x100 + 75}, "Select a palette to load",
+       {"RECORD 0", "RECORD 1", w32}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    // The keys run out with the list still up, and the program ends there.
+    bool ended = false;
+    try {
+      choose(c.count, c.keys, c.mode);
+    } catch (const pc::ProgramExit&) {
+      ended = true;
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(editor_test::text_at(19, 2, "File: A VERY LONG FILE NAME THAT"));
+    char count_line[40];
+    std::snprintf(count_line, sizeof count_line, "Number of Palette Defintions:%3d", c.count);
+    EXPECT_TRUE(editor_test::text_at(20, 2, count_line));
+    EXPECT_TRUE(editor_test::text_at(27, 3, c.request));
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(list_text_at(21 + i, c.rows[i] + std::string(32 - c.rows[i].size(), ' ')));
+      const int top = (20 + i) * 16;
+      EXPECT_EQ(pixel(7, top), i == c.highlighted ? 15 : 0);
+      EXPECT_EQ(pixel(263, top + 15), i == c.highlighted ? 15 : 0);
+    }
+    TearDown();
   }
 }
 
