@@ -16,6 +16,8 @@ PaletteTable palette_table;
 char line_buffer[80];
 static long held_length = 0;
 long dos_filelength(FILE*) { return held_length; }
+// Files are handed over already open; opening by name is not fuzzed.
+FILE* dos_fopen(const char*, const char*) { return nullptr; }
 
 namespace {
 
