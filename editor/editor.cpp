@@ -12,6 +12,7 @@
 #include "console/keys.h"
 #include "console/tones.h"
 #include "editor/overlays.h"
+#include "editor/palette_abort.h"
 #include "editor/screen.h"
 #include "editor/shared_state.h"
 #include "machine/machine_services.h"
@@ -154,12 +155,6 @@ void handle_ordinary(EditState& s, int16_t code) {
 }
 
 }  // namespace
-
-void palette_abort(int16_t code) {
-  set_video_mode(saved_video_mode);
-  std::printf("hlsdac error # %d\n", code);
-  dos_exit(0);
-}
 
 void show_banner(void) {
   set_video_mode(saved_video_mode);

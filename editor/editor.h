@@ -6,6 +6,3 @@
 int tinta_main(void);
 void reset_palette(void);
 void show_banner(void);
-// Restores the start-up video mode, reports the refused hlsdac call and
-// ends the program with status 0.
-[[noreturn]] void palette_abort(int16_t code);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "colour/hlsdac.h"
-#include "editor/editor.h"
 #include "editor/overlays.h"
+#include "editor/palette_abort.h"
 #include "editor/shared_state.h"
 #include "palfile/commands.h"
 #include "palfile/library.h"
