@@ -10,6 +10,7 @@
 
 #include "editor/shared_state.h"
 #include "palfile/library.h"
+#include "palfile/register_line.h"
 
 // What the library reading uses of the editor and the DOS layer.
 PaletteTable palette_table;

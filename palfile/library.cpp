@@ -3,10 +3,10 @@
 // copy is bounded by its destination, whatever the file holds.
 #include "palfile/library.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "palfile/register_line.h"
 #include "pc/dos_files.h"
 
 FILE* library_file = nullptr;
@@ -155,21 +155,6 @@ int16_t read_library_file(const char* path) {
     free_library();
     return 1;
   }
-  return 0;
-}
-
-int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
-                            float* saturation) {
-  int r;
-  if (std::sscanf(line, "%2d", &r) != 1 || r < 0 || r > 15) return -1;
-  if (std::strlen(line) <= 4) return -1;
-  float h, l, s;
-  if (std::sscanf(line + 4, "%f %f %f", &h, &l, &s) != 3) return -1;
-  if (!std::isfinite(h) || !std::isfinite(l) || !std::isfinite(s)) return -1;
-  *reg = static_cast<int16_t>(r);
-  *hue = h;
-  *lightness = l;
-  *saturation = s;
   return 0;
 }
 

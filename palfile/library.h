@@ -58,12 +58,6 @@ void free_library(void);
 // long, or no memory for it) with the file closed and nothing held.
 int16_t read_library_file(const char* path);
 
-// Reads one register line as the load does: the register number (at most
-// two digits after any blanks, 0 to 15) and three finite numbers from the
-// fifth character on. Returns 0 and fills the outputs, or -1.
-int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
-                            float* saturation);
-
 // Checks the record structure of a library file as its characters (LF line
 // ends, as read in text mode) arrive: every line at most 79 characters and
 // ended by an LF; the first line a descriptor line beginning with

@@ -11,6 +11,7 @@
 #include "palfile/library.h"
 #include "palfile/palfile.h"
 #include "palfile/record_list.h"
+#include "palfile/register_line.h"
 #include "pc/graph.h"
 
 void load_palette(const char* current_name, char* returned_name) {

@@ -16,6 +16,7 @@
 #include "palfile/library.h"
 #include "palfile/palfile.h"
 #include "palfile/record_list.h"
+#include "palfile/register_line.h"
 #include "pc/dos_files.h"
 #include "pc/graph.h"
 
@@ -171,10 +172,7 @@ void write_record(const SaveJob& job) {
   }
   std::fprintf(out, " Register      Hue        Bright        Sat\n");
   std::fprintf(out, "============================================\n");
-  for (int r = 1; r <= 14; ++r) {
-    std::fprintf(out, "  %2d         %7.5f      %7.5f     %7.5f\n", r, static_cast<double>(palette_table[r].hue),
-                 static_cast<double>(palette_table[r].lightness), static_cast<double>(palette_table[r].saturation));
-  }
+  for (int16_t r = 1; r <= 14; ++r) write_register_line(out, r, palette_table[r]);
   std::fprintf(out, "end\n");
   if (job.replace) {
     for (uint16_t i = job.end; library_text[i] != end_of_data; ++i) std::fprintf(out, "%c", library_text[i]);

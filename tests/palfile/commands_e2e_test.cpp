@@ -200,6 +200,23 @@ TEST(LoadPalette, EndAndEndingRules) {
   EXPECT_EQ(third[0].b, 31);
 }
 
+TEST(LoadPalette, NegativeZeroComesBackAsZero) {
+  ScratchDrive drive;
+  const std::string head = palfile_test::record_head("SIGNS");
+  drive.put("PAL", head + "   1         -0.0      -0.00000     -0\r\nend\r\n");
+  // Load it, then save it in place of itself under its own name.
+  auto run = drive.run("rpal<Enter><Enter>wpal<Enter>11<Enter><Enter>q");
+  EXPECT_EQ(run.status, 0);
+  auto dac = run.dac_after_key(5);
+  ASSERT_EQ(dac.size(), 1u);
+  EXPECT_EQ(dac[0].r + dac[0].g + dac[0].b, 0);
+  std::vector<Value> values = startup_palette();
+  values[0] = {0.0, 0.0, 0.0};
+  const std::string saved = drive.get("PAL");
+  EXPECT_EQ(saved, record("SIGNS", values));
+  EXPECT_EQ(saved.find('-'), std::string::npos);
+}
+
 TEST(LoadPalette, ListScrollsThroughMoreThanTwentyFiveRecords) {
   ScratchDrive drive;
   std::string text;
@@ -291,6 +308,7 @@ TEST(LibraryFiles, MalformedFilesAreRefused) {
       {"lines missing", "Palette descriptor: BAD\r\n Register\r\n"},
       {"descriptor line shorter than 20", good + "Palette descr\r\n" + good.substr(good.find("\r\n") + 2)},
       {"register line that does not parse", head + "   1   0.1 zz 0.3\r\nend\r\n"},
+      {"a hexadecimal value", head + "   1   0x0.8p0 0.5 0.5\r\nend\r\n"},
       {"register 16", head + palfile_test::register_line(16, {0.1, 0.2, 0.3}) + "end\r\n"},
       {"line longer than 79", head + "   1   0.1 0.2 0.3" + std::string(70, ' ') + "\r\nend\r\n"},
       {"line after the last end", good + "trailing\r\n"},

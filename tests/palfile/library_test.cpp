@@ -2,12 +2,14 @@
 // the commands, the record scan and skip, and the line cursor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "files_fixture.h"
 #include "palfile/library.h"
+#include "palfile/register_line.h"
 #include "pc/machine.h"
 
 namespace {
@@ -70,6 +72,8 @@ TEST(LibraryCheck, RecordStructure) {
       {"register -1", "Palette descriptor: A\n" + header + "  -1   0.1 0.2 0.3\nend\n", false},
       {"a value that is not a number", "Palette descriptor: A\n" + header + "   1   nan 0.2 0.3\nend\n", false},
       {"an infinite value", "Palette descriptor: A\n" + header + "   1   0.1 inf 0.3\nend\n", false},
+      {"a hexadecimal value", "Palette descriptor: A\n" + header + "   1   0x0.8p0 0.2 0.3\nend\n", false},
+      {"a negative zero", "Palette descriptor: A\n" + header + "   1   -0.0 0.2 0.3\nend\n", true},
       {"a line of 80 characters", record("A") + "Palette descriptor: " + std::string(60, 'L') + "\n" + header + "end\n",
        false},
       {"a line of 79 characters", record("A") + "Palette descriptor: " + std::string(59, 'L') + "\n" + header + "end\n",
@@ -178,6 +182,25 @@ TEST(LibraryScan, RegisterLinesReadAsTheLoadReadsThem) {
       {"  16   0.1 0.2 0.3", -1, 0, 0, 0, 0},
       {"   1", -1, 0, 0, 0, 0},
       {"   1   0.1 x 0.3", -1, 0, 0, 0, 0},
+      // Numbers are decimal, as the DOS C library scans them.
+      {"   1   1e-1 2.5E+0 .5", 0, 1, 0.1f, 2.5f, 0.5f},
+      {"   1   5. +0.5 0.25", 0, 1, 5.0f, 0.5f, 0.25f},
+      {"   1   0.1.2 0.3", 0, 1, 0.1f, 0.2f, 0.3f},  // each number ends where its form does
+      {"   1   0.5 0.5 0.5 and the rest", 0, 1, 0.5f, 0.5f, 0.5f},
+      {"   1   0.333333343267 1e-50 0.5", 0, 1, 0.333333343f, 0.0f, 0.5f},
+      {"   1   0x0.8p0 0.5 0.5", -1, 0, 0, 0, 0},
+      {"   1   0.5 0.5 0x1", 0, 1, 0.5f, 0.5f, 0.0f},  // the 0 of 0x1, as "%f" takes it
+      {"   1   1e 0.5 0.5", -1, 0, 0, 0, 0},
+      {"   1   inf 0.5 0.5", -1, 0, 0, 0, 0},
+      {"   1   0.5 infinity 0.5", -1, 0, 0, 0, 0},
+      {"   1   0.5 0.5 nan", -1, 0, 0, 0, 0},
+      {"   1   0.5 0.5 1e39", -1, 0, 0, 0, 0},  // beyond a 32-bit float
+      {"   1   - 0.5 0.5 0.5", -1, 0, 0, 0, 0},
+      {"   1   0.5\xff" "0.5 0.5", -1, 0, 0, 0, 0},
+      {"   1   \x80 0.5 0.5", -1, 0, 0, 0, 0},
+      // A negative zero reads as zero, so a save writes 0.00000.
+      {"   1   -0.0 -0 -0.00000e3", 0, 1, 0.0f, 0.0f, 0.0f},
+      {"   1   -1e-50 0.5 0.5", 0, 1, 0.0f, 0.5f, 0.5f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -186,10 +209,43 @@ TEST(LibraryScan, RegisterLinesReadAsTheLoadReadsThem) {
     ASSERT_EQ(parse_register_line(c.line, &r, &h, &l, &s), c.result);
     if (c.result == 0) {
       EXPECT_EQ(r, c.reg);
-      EXPECT_FLOAT_EQ(h, c.h);
-      EXPECT_FLOAT_EQ(l, c.l);
-      EXPECT_FLOAT_EQ(s, c.s);
+      // The float nearest to the text, sign of zero included.
+      EXPECT_EQ(h, c.h);
+      EXPECT_EQ(l, c.l);
+      EXPECT_EQ(s, c.s);
+      EXPECT_EQ(std::signbit(h), std::signbit(c.h));
+      EXPECT_EQ(std::signbit(l), std::signbit(c.l));
+      EXPECT_EQ(std::signbit(s), std::signbit(c.s));
     }
+  }
+}
+
+TEST(LibraryScan, RegisterLinesWrittenInTheFormatsColumns) {
+  const struct {
+    const char* label;
+    int16_t reg;
+    RegisterHls value;
+    const char* line;
+  } cases[] = {
+      {"a default register", 2, {0.0714615f, 0.5f, 0.5f}, "   2         0.07146      0.50000     0.50000\n"},
+      {"two digits and full values", 14, {1.0f, 1.0f, 0.999996f}, "  14         1.00000      1.00000     1.00000\n"},
+      {"negative zeros", 3, {-0.0f, -0.0f, -0.0f}, "   3         0.00000      0.00000     0.00000\n"},
+      {"register 0", 0, {0.5f, 0.0f, 0.25f}, "   0         0.50000      0.00000     0.25000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    char buffer[128] = {};
+    FILE* out = fmemopen(buffer, sizeof buffer, "w");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(write_register_line(out, c.reg, c.value), 46);
+    std::fclose(out);
+    EXPECT_STREQ(buffer, c.line);
+    // What is written reads back as the five-decimal values.
+    int16_t r;
+    RegisterHls back;
+    ASSERT_EQ(parse_register_line(buffer, &r, &back.hue, &back.lightness, &back.saturation), 0);
+    EXPECT_EQ(r, c.reg);
+    EXPECT_FALSE(std::signbit(back.hue) || std::signbit(back.lightness) || std::signbit(back.saturation));
   }
 }
 
