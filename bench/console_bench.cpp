@@ -35,7 +35,7 @@ void BM_CalibratedToneOne(benchmark::State& state) {
   calibrate_speed();
   for (auto _ : state) {
     const size_t before = pc::machine().pit_speaker.stretches().size();
-    play_tone(1);
+    play_tone(tone_prompt);
     const auto& s = pc::machine().pit_speaker.stretches();
     if (s.size() > before)
       state.counters["tone_ms"] = static_cast<double>(s.back().close_us - s.back().open_us) / 1000.0;

@@ -6,10 +6,11 @@
 #include "console/tones.h"
 #include "pc/dos_console.h"
 #include "pc/graph.h"
+#include "pc/key_codes.h"
 
 int16_t read_key(int16_t* code) {
   *code = static_cast<int16_t>(getch());
-  if (*code != 0) return 0;
+  if (*code != key::extended_prefix) return 0;
   // An extended key: the 0 is followed by the key's scan code.
   *code = static_cast<int16_t>(getch());
   return 1;
@@ -22,7 +23,7 @@ int16_t ask_choice(int16_t first_key, int16_t second_key) {
     if (code >= 'a' && code <= 'z') code = static_cast<int16_t>(code - 32);
     if (code == first_key) return -1;
     if (code == second_key) return 0;
-    play_tone(2);
+    play_tone(tone_refusal);
   }
 }
 
@@ -48,14 +49,14 @@ void list_step(int16_t up, int16_t total, int16_t visible, int16_t* cursor, int1
     else if (*top > 0)
       --*top;  // scroll: the highlight stays on the first row
     else
-      play_tone(2);
+      play_tone(tone_refusal);
   } else {
     if (*cursor < visible - 1)
       ++*cursor;
     else if (*top < total - visible)
       ++*top;  // scroll: the highlight stays on the last row
     else
-      play_tone(2);
+      play_tone(tone_refusal);
   }
 }
 

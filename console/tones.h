@@ -7,6 +7,10 @@ extern float speed_factor;
 
 int32_t calibrate_speed(void);
 int16_t play_tone(int16_t tone);
+// The tones the programs play: a single beep with prompts and questions, a
+// double beep with every refused key and every error message.
+constexpr int16_t tone_prompt = 1;
+constexpr int16_t tone_refusal = 2;
 double exp_series(float x);
 int16_t interval_timer(int16_t mode, int32_t period_ms);
 int16_t delay_ms(int32_t ms);

@@ -141,12 +141,12 @@ int16_t step_within(int16_t direction, int16_t* value, int16_t low, int16_t high
     if (*value < high)
       ++*value;
     else
-      play_tone(2);
+      play_tone(tone_refusal);
   } else {
     if (*value > low)
       --*value;
     else
-      play_tone(2);
+      play_tone(tone_refusal);
   }
   return static_cast<int16_t>(old - *value);
 }
@@ -161,7 +161,7 @@ void step_scaled(int16_t direction, int32_t* value) {
       ++scale_step;
       *value = static_cast<int32_t>(v + 250u);
     } else {
-      play_tone(2);
+      play_tone(tone_refusal);
     }
   } else {
     if (scale_step >= 2 && scale_step <= 10) {
@@ -171,7 +171,7 @@ void step_scaled(int16_t direction, int32_t* value) {
       --scale_step;
       *value = static_cast<int32_t>(v - 250u);
     } else {
-      play_tone(2);
+      play_tone(tone_refusal);
     }
   }
 }

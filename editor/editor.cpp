@@ -20,6 +20,7 @@
 #include "pc/dos_console.h"
 #include "pc/dos_process.h"
 #include "pc/graph.h"
+#include "pc/key_codes.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr double magnitude_reference = 0.1;
 constexpr double magnitude_tolerance = 0.00001;
 // 0.929 / 13: the hue distance between neighbouring default registers.
 constexpr double default_hue_spacing = 0.07146153846153847;
-
-constexpr int16_t scan_up = 72;
-constexpr int16_t scan_down = 80;
-constexpr int16_t scan_left = 75;
-constexpr int16_t scan_right = 77;
 
 const char banner[] =
     "   ***     ***\n"
@@ -122,14 +118,14 @@ void run_file_command(EditState& s, void (*command)(const char*, char*)) {
 
 void handle_extended(EditState& s, int16_t code) {
   switch (code) {
-    case scan_up: step_value(s, true); break;
-    case scan_down: step_value(s, false); break;
-    case scan_left:
+    case scan::up: step_value(s, true); break;
+    case scan::down: step_value(s, false); break;
+    case scan::left:
       s.reg = max_int(static_cast<int16_t>(s.reg - 1), first_register);
       draw_pointer(static_cast<int16_t>(s.reg + 1), 0);
       draw_pointer(s.reg, 15);
       break;
-    case scan_right:
+    case scan::right:
       s.reg = min_int(static_cast<int16_t>(s.reg + 1), last_register);
       draw_pointer(static_cast<int16_t>(s.reg - 1), 0);
       draw_pointer(s.reg, 15);

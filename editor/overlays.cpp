@@ -127,9 +127,15 @@ struct MessageLayout {
 };
 
 const MessageLayout message_layouts[] = {
-    {-1, 1, 0, 1, 1, false}, {-2, 0, 0, 2, 0, true},  {1, 1, 0, 2, 2, false},
-    {2, 1, 1, 1, 1, true},   {3, 1, 2, 1, 1, true},   {4, 1, 3, 2, 2, false},
-    {5, 1, 4, 2, 2, false},  {6, 1, 5, 2, 2, false},  {7, 1, 6, 2, 2, false},
+    {message::caller_text, 1, 0, 1, tone_prompt, false},
+    {message::caller_prompt, 0, 0, 2, 0, true},
+    {message::not_palette_file, 1, 0, 2, tone_refusal, false},
+    {message::replace_or_modify_file, 1, 1, 1, tone_prompt, true},
+    {message::append_or_replace_record, 1, 2, 1, tone_prompt, true},
+    {message::bad_descriptor, 1, 3, 2, tone_refusal, false},
+    {message::file_missing, 1, 4, 2, tone_refusal, false},
+    {message::file_too_large, 1, 5, 2, tone_refusal, false},
+    {message::cannot_write, 1, 6, 2, tone_refusal, false},
 };
 
 const MessageLayout* find_layout(int16_t number) {
@@ -173,7 +179,7 @@ void show_message(int16_t number) {
   if (!layout) return;  // only the numbers of the table are shown
   short x1, y1, x2, y2;
   window_rect(x1, y1, x2, y2);
-  if (number != -2)
+  if (number != message::caller_prompt)
     fill(0, static_cast<short>(x1 + 7), static_cast<short>(y1 + 7), static_cast<short>(x2 - 7),
          static_cast<short>(y2 - 7));
   gr_settextcolor(15);
@@ -209,12 +215,12 @@ void command_panel(int16_t mode) {
 }
 
 void message_window(int16_t mode, int16_t number) {
-  if (mode < 0 || mode > 2) return;
+  if (mode < message::open || mode > message::close) return;
   const short text_colour = gr_gettextcolor();
   const short colour = gr_getcolor();
-  if (mode == 0)
+  if (mode == message::open)
     open_window();
-  else if (mode == 1)
+  else if (mode == message::show)
     show_message(number);
   else if (window.up)
     restore_area(window);

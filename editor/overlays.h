@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/messages.h"
+
 void command_panel(int16_t mode);
 void message_window(int16_t mode, int16_t number);
 

@@ -10,14 +10,12 @@
 #include "editor/shared_state.h"
 #include "pc/dos_console.h"
 #include "pc/graph.h"
+#include "pc/key_codes.h"
 
 namespace {
 
 constexpr int field_size = 32;
 constexpr int32_t blink_ms = 250;
-constexpr int key_backspace = 8;
-constexpr int key_enter = 13;
-constexpr int key_esc = 27;
 
 struct Caret {
   short x = 0;
@@ -74,17 +72,17 @@ int16_t enter_text(void) {
     unsigned char c = static_cast<unsigned char>(code & 0xFF);
     if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
 
-    if (c == key_backspace) {
+    if (c == key::backspace) {
       if (length > 0) line_buffer[--length] = '\0';
     } else if (extended) {
       // Cursor and function keys: the insertion point stays at the end.
-    } else if (c == key_esc) {
+    } else if (c == key::escape) {
       return 0;
-    } else if (c == key_enter) {
+    } else if (c == key::enter) {
       draw_caret(caret, 0);
       return static_cast<int16_t>(length);
     } else if (length >= field_size) {
-      play_tone(2);
+      play_tone(tone_refusal);
       redraw = false;
     } else {
       line_buffer[length++] = static_cast<char>(c);

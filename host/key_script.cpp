@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/key_codes.h"
+
 namespace host {
 namespace {
 
@@ -16,33 +18,33 @@ struct NamedKey {
 };
 
 constexpr NamedKey named_keys[] = {
-    {"enter", ScriptStep::Kind::key, 13},
-    {"esc", ScriptStep::Kind::key, 27},
-    {"backspace", ScriptStep::Kind::key, 8},
-    {"tab", ScriptStep::Kind::key, 9},
+    {"enter", ScriptStep::Kind::key, key::enter},
+    {"esc", ScriptStep::Kind::key, key::escape},
+    {"backspace", ScriptStep::Kind::key, key::backspace},
+    {"tab", ScriptStep::Kind::key, key::tab},
     {"lt", ScriptStep::Kind::key, '<'},
-    {"up", ScriptStep::Kind::extended_key, 72},
-    {"down", ScriptStep::Kind::extended_key, 80},
-    {"left", ScriptStep::Kind::extended_key, 75},
-    {"right", ScriptStep::Kind::extended_key, 77},
-    {"home", ScriptStep::Kind::extended_key, 71},
-    {"end", ScriptStep::Kind::extended_key, 79},
-    {"pgup", ScriptStep::Kind::extended_key, 73},
-    {"pgdn", ScriptStep::Kind::extended_key, 81},
-    {"ins", ScriptStep::Kind::extended_key, 82},
-    {"del", ScriptStep::Kind::extended_key, 83},
-    {"f1", ScriptStep::Kind::extended_key, 59},
-    {"f2", ScriptStep::Kind::extended_key, 60},
-    {"f3", ScriptStep::Kind::extended_key, 61},
-    {"f4", ScriptStep::Kind::extended_key, 62},
-    {"f5", ScriptStep::Kind::extended_key, 63},
-    {"f6", ScriptStep::Kind::extended_key, 64},
-    {"f7", ScriptStep::Kind::extended_key, 65},
-    {"f8", ScriptStep::Kind::extended_key, 66},
-    {"f9", ScriptStep::Kind::extended_key, 67},
-    {"f10", ScriptStep::Kind::extended_key, 68},
-    {"f11", ScriptStep::Kind::extended_key, 133},
-    {"f12", ScriptStep::Kind::extended_key, 134},
+    {"up", ScriptStep::Kind::extended_key, scan::up},
+    {"down", ScriptStep::Kind::extended_key, scan::down},
+    {"left", ScriptStep::Kind::extended_key, scan::left},
+    {"right", ScriptStep::Kind::extended_key, scan::right},
+    {"home", ScriptStep::Kind::extended_key, scan::home},
+    {"end", ScriptStep::Kind::extended_key, scan::end},
+    {"pgup", ScriptStep::Kind::extended_key, scan::page_up},
+    {"pgdn", ScriptStep::Kind::extended_key, scan::page_down},
+    {"ins", ScriptStep::Kind::extended_key, scan::insert},
+    {"del", ScriptStep::Kind::extended_key, scan::del},
+    {"f1", ScriptStep::Kind::extended_key, scan::f1},
+    {"f2", ScriptStep::Kind::extended_key, scan::f2},
+    {"f3", ScriptStep::Kind::extended_key, scan::f3},
+    {"f4", ScriptStep::Kind::extended_key, scan::f4},
+    {"f5", ScriptStep::Kind::extended_key, scan::f5},
+    {"f6", ScriptStep::Kind::extended_key, scan::f6},
+    {"f7", ScriptStep::Kind::extended_key, scan::f7},
+    {"f8", ScriptStep::Kind::extended_key, scan::f8},
+    {"f9", ScriptStep::Kind::extended_key, scan::f9},
+    {"f10", ScriptStep::Kind::extended_key, scan::f10},
+    {"f11", ScriptStep::Kind::extended_key, scan::f11},
+    {"f12", ScriptStep::Kind::extended_key, scan::f12},
 };
 
 // The longest pause a script may ask for: an hour.

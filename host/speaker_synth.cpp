@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pc/timer_ports.h"
+
 namespace host {
 namespace {
 
-constexpr double timer_hz = 1193182.0;
 constexpr double pi = 3.14159265358979323846;
 // Half the width of the step kernel, in samples, and its cut-off in cycles
 // per sample (0.40: about 17.6 kHz at 44.1 kHz, so the window's transition
@@ -74,7 +75,7 @@ void SpeakerSynth::gate_open(uint16_t divisor, uint64_t time_us) {
   if (!tones_.empty() && tones_.back().stop < 0) tones_.back().stop = at;
   Tone tone;
   tone.start = at;
-  tone.half_period = (divisor ? divisor : 65536) / timer_hz / 2.0 * sample_rate_;
+  tone.half_period = (divisor ? divisor : timer::full_count) / double{timer::input_hz} / 2.0 * sample_rate_;
   tones_.push_back(tone);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pc/dos_process.h"
+#include "pc/key_codes.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -18,7 +19,7 @@ namespace {
 // How long the rest of an escape sequence may take to arrive.
 constexpr int escape_wait_ms = 30;
 
-constexpr int esc = 27;
+constexpr int esc = key::escape;
 
 struct Sequence {
   const char* text;  // after the Esc
@@ -27,18 +28,22 @@ struct Sequence {
 
 // The sequences xterm-like terminals send, and the keys they stand for.
 constexpr Sequence sequences[] = {
-    {"[A", 72},   {"[B", 80},   {"[C", 77},   {"[D", 75},   {"[H", 71},   {"[F", 79},
-    {"OA", 72},   {"OB", 80},   {"OC", 77},   {"OD", 75},   {"OH", 71},   {"OF", 79},
-    {"[1~", 71},  {"[2~", 82},  {"[3~", 83},  {"[4~", 79},  {"[5~", 73},  {"[6~", 81},
-    {"[7~", 71},  {"[8~", 79},  {"OP", 59},   {"OQ", 60},   {"OR", 61},   {"OS", 62},
-    {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62}, {"[15~", 63}, {"[17~", 64},
-    {"[18~", 65}, {"[19~", 66}, {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
-    {"[[A", 59},  {"[[B", 60},  {"[[C", 61},  {"[[D", 62},  {"[[E", 63},
+    {"[A", scan::up},      {"[B", scan::down},      {"[C", scan::right},    {"[D", scan::left},
+    {"[H", scan::home},    {"[F", scan::end},       {"OA", scan::up},       {"OB", scan::down},
+    {"OC", scan::right},   {"OD", scan::left},      {"OH", scan::home},     {"OF", scan::end},
+    {"[1~", scan::home},   {"[2~", scan::insert},   {"[3~", scan::del},     {"[4~", scan::end},
+    {"[5~", scan::page_up}, {"[6~", scan::page_down}, {"[7~", scan::home},  {"[8~", scan::end},
+    {"OP", scan::f1},      {"OQ", scan::f2},        {"OR", scan::f3},       {"OS", scan::f4},
+    {"[11~", scan::f1},    {"[12~", scan::f2},      {"[13~", scan::f3},     {"[14~", scan::f4},
+    {"[15~", scan::f5},    {"[17~", scan::f6},      {"[18~", scan::f7},     {"[19~", scan::f8},
+    {"[20~", scan::f9},    {"[21~", scan::f10},     {"[23~", scan::f11},    {"[24~", scan::f12},
+    {"[[A", scan::f1},     {"[[B", scan::f2},       {"[[C", scan::f3},      {"[[D", scan::f4},
+    {"[[E", scan::f5},
 };
 
 int plain_key(unsigned char byte) {
-  if (byte == '\n' || byte == '\r') return 13;
-  if (byte == 127) return 8;
+  if (byte == '\n' || byte == '\r') return key::enter;
+  if (byte == key::del) return key::backspace;
   return byte;
 }
 

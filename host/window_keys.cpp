@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "pc/key_codes.h"
+
 namespace host {
 
 namespace {
@@ -14,35 +16,35 @@ WindowKey extended(uint8_t scan) { return {WindowKey::Kind::extended, scan}; }
 // Scan codes of the keys that DOS hands over as 0 and a scan code.
 WindowKey extended_of(SDL_Scancode scancode, bool num_lock) {
   switch (scancode) {
-    case SDL_SCANCODE_UP: return extended(72);
-    case SDL_SCANCODE_DOWN: return extended(80);
-    case SDL_SCANCODE_LEFT: return extended(75);
-    case SDL_SCANCODE_RIGHT: return extended(77);
-    case SDL_SCANCODE_HOME: return extended(71);
-    case SDL_SCANCODE_END: return extended(79);
-    case SDL_SCANCODE_PAGEUP: return extended(73);
-    case SDL_SCANCODE_PAGEDOWN: return extended(81);
-    case SDL_SCANCODE_INSERT: return extended(82);
-    case SDL_SCANCODE_DELETE: return extended(83);
-    case SDL_SCANCODE_F11: return extended(133);
-    case SDL_SCANCODE_F12: return extended(134);
+    case SDL_SCANCODE_UP: return extended(scan::up);
+    case SDL_SCANCODE_DOWN: return extended(scan::down);
+    case SDL_SCANCODE_LEFT: return extended(scan::left);
+    case SDL_SCANCODE_RIGHT: return extended(scan::right);
+    case SDL_SCANCODE_HOME: return extended(scan::home);
+    case SDL_SCANCODE_END: return extended(scan::end);
+    case SDL_SCANCODE_PAGEUP: return extended(scan::page_up);
+    case SDL_SCANCODE_PAGEDOWN: return extended(scan::page_down);
+    case SDL_SCANCODE_INSERT: return extended(scan::insert);
+    case SDL_SCANCODE_DELETE: return extended(scan::del);
+    case SDL_SCANCODE_F11: return extended(scan::f11);
+    case SDL_SCANCODE_F12: return extended(scan::f12);
     default: break;
   }
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
-    return extended(static_cast<uint8_t>(59 + (scancode - SDL_SCANCODE_F1)));
+    return extended(static_cast<uint8_t>(scan::f1 + (scancode - SDL_SCANCODE_F1)));
   if (!num_lock) {
     // The keypad's cursor keys: with Num Lock on they type digits instead.
     switch (scancode) {
-      case SDL_SCANCODE_KP_8: return extended(72);
-      case SDL_SCANCODE_KP_2: return extended(80);
-      case SDL_SCANCODE_KP_4: return extended(75);
-      case SDL_SCANCODE_KP_6: return extended(77);
-      case SDL_SCANCODE_KP_7: return extended(71);
-      case SDL_SCANCODE_KP_1: return extended(79);
-      case SDL_SCANCODE_KP_9: return extended(73);
-      case SDL_SCANCODE_KP_3: return extended(81);
-      case SDL_SCANCODE_KP_0: return extended(82);
-      case SDL_SCANCODE_KP_PERIOD: return extended(83);
+      case SDL_SCANCODE_KP_8: return extended(scan::up);
+      case SDL_SCANCODE_KP_2: return extended(scan::down);
+      case SDL_SCANCODE_KP_4: return extended(scan::left);
+      case SDL_SCANCODE_KP_6: return extended(scan::right);
+      case SDL_SCANCODE_KP_7: return extended(scan::home);
+      case SDL_SCANCODE_KP_1: return extended(scan::end);
+      case SDL_SCANCODE_KP_9: return extended(scan::page_up);
+      case SDL_SCANCODE_KP_3: return extended(scan::page_down);
+      case SDL_SCANCODE_KP_0: return extended(scan::insert);
+      case SDL_SCANCODE_KP_PERIOD: return extended(scan::del);
       default: break;
     }
   }
@@ -72,11 +74,11 @@ WindowKey translate_key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && alt) return {WindowKey::Kind::toggle_full_screen, 0};
-  if (enter) return character(13);
+  if (enter) return character(key::enter);
   switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: return character(27);
-    case SDL_SCANCODE_BACKSPACE: return character(8);
-    case SDL_SCANCODE_TAB: return character(9);
+    case SDL_SCANCODE_ESCAPE: return character(key::escape);
+    case SDL_SCANCODE_BACKSPACE: return character(key::backspace);
+    case SDL_SCANCODE_TAB: return character(key::tab);
     default: break;
   }
   const WindowKey ext = extended_of(scancode, (mod & KMOD_NUM) != 0);

@@ -1,15 +1,16 @@
 // The fine clock built from BIOS interrupt 1Ah (ticks since midnight) and
-// the latched countdown of timer channel 0 (65536 input clocks per tick).
+// the latched countdown of timer channel 0.
 #include "machine/fine_clock.h"
 
 #include <cstdint>
 
 #include "pc/dos_regs.h"
 #include "pc/ports.h"
+#include "pc/timer_ports.h"
 
 namespace {
 
-constexpr double timer_clocks_per_ms = 1193.182;
+constexpr double timer_clocks_per_ms = timer::input_hz / 1000.0;
 
 uint32_t bios_ticks() {
   REGS regs{};
@@ -18,12 +19,12 @@ uint32_t bios_ticks() {
   return (static_cast<uint32_t>(regs.x.cx) << 16) | regs.x.dx;
 }
 
-// Channel 0 counts down from 65535 to 0 once per tick; control byte 00h
-// latches its count so that the two byte reads belong together.
+// Channel 0 counts down from 65535 to 0 once per tick; the latch command
+// holds its count so that the two byte reads belong together.
 uint16_t channel0_count() {
-  outp(0x43, 0x00);
-  const unsigned low = static_cast<unsigned>(inp(0x40)) & 0xFF;
-  const unsigned high = static_cast<unsigned>(inp(0x40)) & 0xFF;
+  outp(timer::control_port, timer::latch_channel0);
+  const unsigned low = static_cast<unsigned>(inp(timer::channel0_port)) & 0xFF;
+  const unsigned high = static_cast<unsigned>(inp(timer::channel0_port)) & 0xFF;
   return static_cast<uint16_t>(low | (high << 8));
 }
 
@@ -40,6 +41,6 @@ double fine_clock_ms(void) {
     ticks = again;
     count = channel0_count();
   }
-  const double clocks = static_cast<double>(ticks) * 65536.0 + (65535.0 - count);
+  const double clocks = static_cast<double>(ticks) * timer::clocks_per_tick + (65535.0 - count);
   return clocks / timer_clocks_per_ms;
 }

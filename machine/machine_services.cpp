@@ -5,6 +5,7 @@
 
 #include "pc/dos_regs.h"
 #include "pc/ports.h"
+#include "pc/timer_ports.h"
 
 int16_t get_video_mode(void) {
   REGS regs{};
@@ -23,11 +24,11 @@ void set_video_mode(int16_t mode) {
 }
 
 int16_t speaker_tone(uint16_t divisor, uint32_t count) {
-  outp(0x43, 0xB6);  // channel 2, low byte then high byte, square wave, binary
-  outp(0x42, divisor & 0xFF);
-  outp(0x42, (divisor >> 8) & 0xFF);
-  const int gate = inp(0x61);
-  outp(0x61, gate | 0x03);  // open the channel 2 gate, connect the speaker
+  outp(timer::control_port, timer::channel2_square_wave);
+  outp(timer::channel2_port, divisor & 0xFF);
+  outp(timer::channel2_port, (divisor >> 8) & 0xFF);
+  const int gate = inp(timer::speaker_port);
+  outp(timer::speaker_port, gate | timer::speaker_gate | timer::speaker_data);
 
   // Decrement before testing: a count of 0 runs the full 65536 passes. The
   // counter is volatile so that every pass really happens.
@@ -36,7 +37,7 @@ int16_t speaker_tone(uint16_t divisor, uint32_t count) {
     passes = passes - 1;
   } while (passes != 0);
 
-  outp(0x61, gate);
+  outp(timer::speaker_port, gate);
   return 0;
 }
 

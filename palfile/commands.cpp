@@ -22,8 +22,8 @@ bool ask_file_name(const char* current_name) {
                 current_name[0] ? "Enter name of pal file [%s] (" ENTER_GLYPH " to accept): "
                                 : "Enter name of pal file [%s] (" ENTER_GLYPH " to return): ",
                 current_name);
-  message_window(1, -1);
-  message_window(1, -2);
+  message_window(message::show, message::caller_text);
+  message_window(message::show, message::caller_prompt);
   if (enter_text() != 0) {
     // The name ends at the first blank.
     char* blank = std::strchr(line_buffer, ' ');
@@ -37,7 +37,7 @@ bool ask_file_name(const char* current_name) {
 }
 
 void show_and_wait(int16_t number) {
-  message_window(1, number);
+  message_window(message::show, number);
   int16_t code;
   read_key(&code);
 }

@@ -14,6 +14,3 @@ bool ask_file_name(const char* current_name);
 void show_and_wait(int16_t number);
 // Copies `source` into a file name buffer of file_name_size bytes.
 void copy_file_name(char* destination, const char* source);
-
-// The message for a file that can not be created or written.
-constexpr int16_t cannot_write_message = 7;

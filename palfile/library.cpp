@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/messages.h"
 #include "palfile/register_line.h"
 #include "pc/dos_files.h"
 
@@ -138,22 +139,22 @@ void free_library(void) {
 
 int16_t read_library_file(const char* path) {
   library_file = dos_fopen(path, "rt");
-  if (!library_file) return 5;
+  if (!library_file) return message::file_missing;
   if (!is_palette_file()) {
     std::fclose(library_file);
     library_file = nullptr;
-    return 1;
+    return message::not_palette_file;
   }
   if (dos_filelength(library_file) > library_limit) {
     std::fclose(library_file);
     library_file = nullptr;
-    return 6;
+    return message::file_too_large;
   }
   const int32_t characters = read_library();
-  if (characters < 0) return 6;
+  if (characters < 0) return message::file_too_large;
   if (!library_well_formed(library_text, static_cast<size_t>(characters))) {
     free_library();
-    return 1;
+    return message::not_palette_file;
   }
   return 0;
 }

@@ -54,8 +54,9 @@ void free_library(void);
 // read_library does, after the file test and after refusing a file of
 // 64 KiB or more, then checks its record structure. Returns 0 with
 // library_text held, or the number of the message that refuses the file
-// (5: it can not be opened; 1: no library file or its records broken; 6: too
-// long, or no memory for it) with the file closed and nothing held.
+// (file_missing: it can not be opened; not_palette_file: no library file or
+// its records broken; file_too_large: too long, or no memory for it) with the
+// file closed and nothing held.
 int16_t read_library_file(const char* path);
 
 // Checks the record structure of a library file as its characters (LF line

@@ -16,7 +16,7 @@
 
 void load_palette(const char* current_name, char* returned_name) {
   short text_colour = gr_settextcolor(15);
-  message_window(0, 0);
+  message_window(message::open, 0);
   for (;;) {
     if (!ask_file_name(current_name)) break;
     const int16_t refusal = read_library_file(library_path);
@@ -36,7 +36,7 @@ void load_palette(const char* current_name, char* returned_name) {
     // before any register changes.
     if (!load_lines_well_formed()) {
       free_library();
-      show_and_wait(1);
+      show_and_wait(message::not_palette_file);
       continue;
     }
     copy_file_name(returned_name, library_path);
@@ -54,6 +54,6 @@ void load_palette(const char* current_name, char* returned_name) {
     free_library();
     break;
   }
-  message_window(2, 0);
+  message_window(message::close, 0);
   gr_settextcolor(text_colour);
 }

@@ -14,6 +14,8 @@
 #include "editor/shared_state.h"
 #include "palfile/library.h"
 #include "pc/graph.h"
+#include "pc/key_codes.h"
+#include "pc/graph.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ void choose_record(int16_t mode, const char* file_name, int16_t count, int16_t* 
 
   std::snprintf(line_buffer, sizeof line_buffer, "%s",
                 mode == 0 ? "Select a palette to replace" : "Select a palette to load");
-  message_window(1, -1);
+  message_window(message::show, message::caller_text);
 
   int16_t top = 0, cursor = 0;
   const short x_left = static_cast<short>(w - 1), x_right = static_cast<short>(32 * w + w - 1);
@@ -83,11 +85,11 @@ void choose_record(int16_t mode, const char* file_name, int16_t count, int16_t* 
     for (;;) {
       int16_t code;
       if (read_key(&code)) {
-        if (code == 72) list_step(1, count, visible, &cursor, &top);
-        else if (code == 80) list_step(0, count, visible, &cursor, &top);
+        if (code == scan::up) list_step(1, count, visible, &cursor, &top);
+        else if (code == scan::down) list_step(0, count, visible, &cursor, &top);
         break;  // any extended key redraws
       }
-      if (code == 13) {
+      if (code == key::enter) {
         *chosen = static_cast<int16_t>(top + cursor);
         if (image) {
           gr_putimage(x1, y1, image);
@@ -99,7 +101,7 @@ void choose_record(int16_t mode, const char* file_name, int16_t count, int16_t* 
         }
         return;
       }
-      play_tone(2);
+      play_tone(tone_refusal);
     }
   }
 }

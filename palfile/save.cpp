@@ -65,7 +65,7 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
       // can not be read is not written over.
       if (errno == ENOENT) job.out = dos_fopen(library_path, "wt");
       if (!job.out) {
-        show_and_wait(cannot_write_message);
+        show_and_wait(message::cannot_write);
         return false;
       }
       return true;
@@ -74,28 +74,28 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
     std::fclose(library_file);
     library_file = nullptr;
     if (!usable) {
-      show_and_wait(1);
+      show_and_wait(message::not_palette_file);
       continue;
     }
     copy_file_name(returned_name, library_path);
     break;
   }
 
-  message_window(1, 2);
+  message_window(message::show, message::replace_or_modify_file);
   if (ask_choice('0', '1')) {
     job.out = dos_fopen(library_path, "wt");
-    if (!job.out) show_and_wait(cannot_write_message);
+    if (!job.out) show_and_wait(message::cannot_write);
     return job.out != nullptr;
   }
-  message_window(1, 3);
+  message_window(message::show, message::append_or_replace_record);
   if (ask_choice('0', '1')) {
     job.out = dos_fopen(library_path, "at");
     if (!job.out) {
-      show_and_wait(cannot_write_message);
+      show_and_wait(message::cannot_write);
       return false;
     }
     if (dos_filelength(job.out) + record_allowance > append_limit) {
-      show_and_wait(6);
+      show_and_wait(message::file_too_large);
       std::fclose(job.out);  // nothing was written: the file stays as it was
       job.out = nullptr;
       return false;
@@ -120,7 +120,7 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
   job.out = dos_fopen(library_path, "wt");
   if (!job.out) {
     free_library();
-    show_and_wait(cannot_write_message);
+    show_and_wait(message::cannot_write);
     return false;
   }
   return true;
@@ -135,12 +135,12 @@ void ask_descriptor(SaveJob& job) {
     } else {
       std::snprintf(line_buffer, sizeof line_buffer, "Enter palette descriptor (32 chars max): ");
     }
-    message_window(1, -1);
-    message_window(1, -2);
+    message_window(message::show, message::caller_text);
+    message_window(message::show, message::caller_prompt);
     int16_t length = enter_text();
     if (length != 0) {
       if (length > longest_descriptor || !descriptor_acceptable(line_buffer)) {
-        show_and_wait(4);
+        show_and_wait(message::bad_descriptor);
         continue;
       }
       std::memcpy(job.descriptor, line_buffer, static_cast<size_t>(length));
@@ -151,7 +151,7 @@ void ask_descriptor(SaveJob& job) {
       job.keep_old_descriptor = true;
       return;
     }
-    play_tone(2);
+    play_tone(tone_refusal);
   }
 }
 
@@ -184,15 +184,15 @@ void write_record(const SaveJob& job) {
 void save_palette(const char* current_name, char* returned_name) {
   SaveJob job;
   gr_settextcolor(15);
-  message_window(0, 0);
+  message_window(message::open, 0);
   if (choose_target(job, current_name, returned_name)) {
     ask_descriptor(job);
     write_record(job);
     free_library();
     // Closing completes the file; when that fails the old file is still
     // there, whole, and the user is told.
-    if (std::fclose(job.out) == EOF) show_and_wait(cannot_write_message);
+    if (std::fclose(job.out) == EOF) show_and_wait(message::cannot_write);
   }
   free_library();
-  message_window(2, 0);
+  message_window(message::close, 0);
 }

@@ -10,8 +10,8 @@ namespace pc {
 
 namespace {
 
-constexpr uint64_t input_hz = 1193182;
-constexpr uint64_t clocks_per_day = uint64_t{ticks_per_day} * 65536;
+using timer::input_hz;
+constexpr uint64_t clocks_per_day = uint64_t{ticks_per_day} * timer::clocks_per_tick;
 
 // Microseconds to timer input clocks, rounded down, without overflow for
 // any realistic run time.

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/timer_ports.h"
 namespace pc {
 
 struct TimeOfDay {
   uint8_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
 };
 
-// Timer ticks in one day as the BIOS counts them (1,573,040 = 1800B0h); one
-// tick is 65,536 clocks of the timer's 1,193,182 Hz input.
-constexpr uint32_t ticks_per_day = 0x1800B0;
+// Timer ticks in one day as the BIOS counts them.
+using timer::ticks_per_day;
 
 class Clock {
  public:

@@ -10,6 +10,7 @@
 #include "pc/graph_state.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/vga_registers.h"
 #include "pc/video_memory.h"
 
 namespace {
@@ -67,16 +68,14 @@ uint8_t active_mode() {
 
 const ModeGeometry& geometry() { return geometry_of(active_mode()); }
 
-// VGA ports and registers.
-constexpr unsigned sequencer_port = 0x3C4, graphics_port = 0x3CE;
-constexpr uint8_t map_mask_reg = 0x02;
-constexpr uint8_t set_reset_reg = 0, enable_set_reset_reg = 1, function_reg = 3,
-                  read_map_reg = 4, mode_reg = 5, bit_mask_reg = 8;
-
+// One graphics controller or sequencer register, index and value in one
+// word write.
 void graphics_reg(uint8_t index, uint8_t value) {
-  outpw(graphics_port, static_cast<unsigned>(index | value << 8));
+  outpw(vga::graphics_index_port, static_cast<unsigned>(index | value << 8));
 }
-void map_mask(uint8_t planes) { outpw(sequencer_port, static_cast<unsigned>(map_mask_reg | planes << 8)); }
+void map_mask(uint8_t planes) {
+  outpw(vga::sequencer_index_port, static_cast<unsigned>(vga::seq_map_mask | planes << 8));
+}
 
 // Programs the VGA for drawing and puts the BIOS defaults back afterwards
 // (all planes, no set/reset, all bits, read map 0), so that code writing
@@ -86,15 +85,15 @@ class VgaSetup {
  public:
   explicit VgaSetup(Layout layout) : layout_(layout) {
     map_mask(0x0F);
-    graphics_reg(function_reg, 0x00);  // replace, no rotation
-    graphics_reg(mode_reg, layout == Layout::linear ? 0x40 : 0x00);  // write mode 0, read mode 0
-    graphics_reg(bit_mask_reg, 0xFF);
+    graphics_reg(vga::gc_data_rotate, vga::function_replace);  // no rotation
+    graphics_reg(vga::gc_mode, layout == Layout::linear ? vga::gc_mode_256_colour : 0x00);  // write mode 0, read mode 0
+    graphics_reg(vga::gc_bit_mask, 0xFF);
   }
   ~VgaSetup() {
     map_mask(0x0F);
-    graphics_reg(set_reset_reg, 0x00);
-    graphics_reg(enable_set_reset_reg, 0x00);
-    graphics_reg(read_map_reg, 0x00);
+    graphics_reg(vga::gc_set_reset, 0x00);
+    graphics_reg(vga::gc_enable_set_reset, 0x00);
+    graphics_reg(vga::gc_read_map, 0x00);
     bit_mask(0xFF);
   }
   VgaSetup(const VgaSetup&) = delete;
@@ -103,12 +102,12 @@ class VgaSetup {
   // Every plane takes the colour's bit from set/reset: the byte written
   // does not matter, the bit mask picks the pixels.
   void solid(uint8_t colour) {
-    graphics_reg(set_reset_reg, colour & 0x0F);
-    graphics_reg(enable_set_reset_reg, 0x0F);
+    graphics_reg(vga::gc_set_reset, colour & 0x0F);
+    graphics_reg(vga::gc_enable_set_reset, 0x0F);
   }
   void bit_mask(uint8_t mask) {
     if (mask == bit_mask_) return;
-    graphics_reg(bit_mask_reg, mask);
+    graphics_reg(vga::gc_bit_mask, mask);
     bit_mask_ = mask;
   }
   Layout layout() const { return layout_; }
@@ -459,8 +458,8 @@ void gr_outtext(const char* text) {
   VgaSetup vga(g.layout);
   const uint8_t colour = colour_byte(g, state.text_colour);
   if (g.layout == Layout::planar) {
-    graphics_reg(set_reset_reg, 0x00);
-    graphics_reg(enable_set_reset_reg, static_cast<uint8_t>(~colour & 0x0F));
+    graphics_reg(vga::gc_set_reset, 0x00);
+    graphics_reg(vga::gc_enable_set_reset, static_cast<uint8_t>(~colour & 0x0F));
   }
   for (const char* p = text; *p; ++p) {
     const uint8_t c = static_cast<uint8_t>(*p);
@@ -510,7 +509,7 @@ void gr_getimage(short x1, short y1, short x2, short y2, void* image) {
   const int row_bytes = (width + 7) / 8;
   uint8_t screen_row[80];
   for (int plane = 0; plane < 4; ++plane) {
-    graphics_reg(read_map_reg, static_cast<uint8_t>(plane));
+    graphics_reg(vga::gc_read_map, static_cast<uint8_t>(plane));
     for (int r = 0; r < height; ++r) {
       uint8_t* out = data + (size_t(r) * 4 + plane) * row_bytes;
       std::memset(out, 0, size_t(row_bytes));

@@ -24,6 +24,14 @@ constexpr uint8_t extended_prefix = 0;
 namespace scan {
 
 constexpr uint8_t f1 = 59;  // F1 to F10 are 59 to 68
+constexpr uint8_t f2 = 60;
+constexpr uint8_t f3 = 61;
+constexpr uint8_t f4 = 62;
+constexpr uint8_t f5 = 63;
+constexpr uint8_t f6 = 64;
+constexpr uint8_t f7 = 65;
+constexpr uint8_t f8 = 66;
+constexpr uint8_t f9 = 67;
 constexpr uint8_t f10 = 68;
 constexpr uint8_t home = 71;
 constexpr uint8_t up = 72;

@@ -7,6 +7,8 @@
 #include "pc/dos_drives.h"
 #include "pc/dos_process.h"
 #include "pc/graph_state.h"
+#include "pc/timer_ports.h"
+#include "pc/vga_registers.h"
 
 namespace pc {
 
@@ -70,36 +72,37 @@ void Machine::reset(const MachineOptions& options) {
 
 uint8_t Machine::port_in(uint16_t port) {
   switch (port) {
-    case 0x40:
-    case 0x42:
-    case 0x61:
+    case timer::channel0_port:
+    case timer::channel2_port:
+    case timer::speaker_port:
       return pit_speaker.port_in(port);
-    case 0x3DA: {
-      // Input status 1: bit 3 vertical retrace, bit 0 display disabled
-      // (horizontal or vertical blanking). Reading it also resets the
+    case vga::input_status_1_port: {
+      // Input status 1: vertical retrace, and display disabled during
+      // horizontal or vertical blanking. Reading it also resets the
       // attribute controller's flip-flop.
       vga.port_in(port);
       const uint64_t ns = clock.now_us() * 1000;
       constexpr uint64_t line_ns = 31778, line_blank_ns = 6356;
       const bool retrace = in_vertical_retrace();
       const bool blank = retrace || ns % line_ns < line_blank_ns;
-      return static_cast<uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+      return static_cast<uint8_t>((retrace ? vga::status_vertical_retrace : 0) |
+                                  (blank ? vga::status_display_disabled : 0));
     }
     default:
-      if (port >= 0x3C0 && port <= 0x3CF) return vga.port_in(port);
+      if (port >= vga::attribute_port && port <= vga::graphics_data_port) return vga.port_in(port);
       return 0xFF;
   }
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x42:
-    case 0x43:
-    case 0x61:
+    case timer::channel2_port:
+    case timer::control_port:
+    case timer::speaker_port:
       pit_speaker.port_out(port, value);
       break;
     default:
-      if (port >= 0x3C0 && port <= 0x3CF) vga.port_out(port, value);
+      if (port >= vga::attribute_port && port <= vga::graphics_data_port) vga.port_out(port, value);
       break;
   }
 }

@@ -24,7 +24,7 @@ void PitSpeaker::reset(const Clock* clock, Observers* observers) {
 
 uint8_t PitSpeaker::port_in(uint16_t port) {
   switch (port) {
-    case 0x40: {
+    case timer::channel0_port: {
       uint16_t count = channel0_latched_ ? channel0_latch_ : (clock_ ? clock_->channel0_count() : 0);
       if (!channel0_high_next_) {
         if (!channel0_latched_) channel0_latch_ = count;  // the high byte goes with this low byte
@@ -36,9 +36,9 @@ uint8_t PitSpeaker::port_in(uint16_t port) {
       channel0_latched_ = false;
       return static_cast<uint8_t>(count >> 8);
     }
-    case 0x42:
+    case timer::channel2_port:
       return static_cast<uint8_t>(divisor_ & 0xFF);
-    case 0x61:
+    case timer::speaker_port:
       return port61_;
     default:
       return 0xFF;
@@ -47,7 +47,7 @@ uint8_t PitSpeaker::port_in(uint16_t port) {
 
 void PitSpeaker::port_out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x43: {
+    case timer::control_port: {
       int channel = value >> 6, access = (value >> 4) & 3;
       if (channel == 0 && access == 0) {
         // Counter latch command for channel 0.
@@ -60,7 +60,7 @@ void PitSpeaker::port_out(uint16_t port, uint8_t value) {
       }
       break;
     }
-    case 0x42: {
+    case timer::channel2_port: {
       int access = (control_ >> 4) & 3;
       uint16_t next = divisor_;
       bool complete = true;
@@ -84,7 +84,7 @@ void PitSpeaker::port_out(uint16_t port, uint8_t value) {
       }
       break;
     }
-    case 0x61:
+    case timer::speaker_port:
       port61_ = value;
       update_gate();
       break;
@@ -94,7 +94,8 @@ void PitSpeaker::port_out(uint16_t port, uint8_t value) {
 }
 
 void PitSpeaker::update_gate() {
-  bool on = (port61_ & 0x03) == 0x03;
+  constexpr uint8_t both = timer::speaker_gate | timer::speaker_data;
+  bool on = (port61_ & both) == both;
   if (on == sounding_) return;
   if (on)
     open_stretch();

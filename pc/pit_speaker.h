@@ -1,23 +1,23 @@
-// Channel 2 of the programmable interval timer (ports 43h and 42h) and the
-// speaker gate at port 61h; channel 0's count can be latched and read at 40h. The speaker sounds while bits 0 and 1 of port
-// 61h are both set, at 1,193,182 Hz / divisor; every such stretch is
-// reported to the observers and kept for tests.
+// Channel 2 of the programmable interval timer and the speaker gate;
+// channel 0's count can be latched and read. The speaker sounds while the
+// gate and data bits of the speaker port are both set, at the timer's input
+// clock / divisor; every such stretch is reported to the observers and kept
+// for tests.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "pc/observer.h"
+#include "pc/timer_ports.h"
 
 namespace pc {
 
 class Clock;
 
-constexpr double timer_input_hz = 1193182.0;
-
 struct SpeakerStretch {
   uint16_t divisor = 0;
   uint64_t open_us = 0, close_us = 0;
-  double pitch_hz() const { return timer_input_hz / (divisor ? divisor : 65536); }
+  double pitch_hz() const { return double{timer::input_hz} / (divisor ? divisor : timer::full_count); }
 };
 
 class PitSpeaker {

@@ -12,6 +12,8 @@ constexpr uint32_t input_hz = 1193182;
 // 65,536 input clocks (channel 0 counting down from 0).
 constexpr uint32_t ticks_per_day = 0x1800B0;
 constexpr uint32_t clocks_per_tick = 65536;
+// A divisor (or count) of 0 stands for the full count of 65,536.
+constexpr uint32_t full_count = 65536;
 
 constexpr uint16_t channel0_port = 0x40;
 constexpr uint16_t channel2_port = 0x42;

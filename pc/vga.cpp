@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "pc/vga_registers.h"
+
 namespace pc {
 
 namespace {
@@ -62,38 +64,38 @@ void Vga::recompute_masks() {
 
 uint8_t Vga::port_in(uint16_t port) {
   switch (port) {
-    case 0x3C0:
+    case vga::attribute_port:
       return static_cast<uint8_t>(attribute_index_);
-    case 0x3C1:
-      return attribute_regs_[(attribute_index_ & 0x1F) % 21];
-    case 0x3C4:
+    case vga::attribute_read_port:
+      return attribute_regs_[(attribute_index_ & 0x1F) % vga::attr_register_count];
+    case vga::sequencer_index_port:
       return sequencer_index_;
-    case 0x3C5:
+    case vga::sequencer_data_port:
       return sequencer_index_ < sequencer_regs_.size() ? sequencer_regs_[sequencer_index_] : 0xFF;
-    case 0x3C6:
+    case vga::pel_mask_port:
       return pel_mask_;
-    case 0x3C7:
+    case vga::dac_read_index_port:
       return dac_reading_ ? 0x03 : 0x00;
-    case 0x3C8:
+    case vga::dac_write_index_port:
       return dac_write_index_;
-    case 0x3C9:
+    case vga::dac_data_port:
       return dac_data_read();
-    case 0x3CE:
+    case vga::graphics_index_port:
       return graphics_index_;
-    case 0x3CF:
+    case vga::graphics_data_port:
       switch (graphics_index_) {
-        case 0: return set_reset_;
-        case 1: return enable_set_reset_;
-        case 2: return colour_compare_;
-        case 3: return static_cast<uint8_t>(data_rotate_ | (function_select_ << 3));
-        case 4: return read_map_;
-        case 5: return graphics_mode_;
-        case 6: return misc_;
-        case 7: return colour_dont_care_;
-        case 8: return bit_mask_;
+        case vga::gc_set_reset: return set_reset_;
+        case vga::gc_enable_set_reset: return enable_set_reset_;
+        case vga::gc_colour_compare: return colour_compare_;
+        case vga::gc_data_rotate: return static_cast<uint8_t>(data_rotate_ | (function_select_ << 3));
+        case vga::gc_read_map: return read_map_;
+        case vga::gc_mode: return graphics_mode_;
+        case vga::gc_misc: return misc_;
+        case vga::gc_colour_dont_care: return colour_dont_care_;
+        case vga::gc_bit_mask: return bit_mask_;
         default: return 0xFF;
       }
-    case 0x3DA:
+    case vga::input_status_1_port:
       // Reading input status 1 puts the attribute controller back to
       // expecting an index; the status bits come from the machine's timeline.
       attribute_flip_flop_data_ = false;
@@ -105,43 +107,43 @@ uint8_t Vga::port_in(uint16_t port) {
 
 void Vga::port_out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3C0:
+    case vga::attribute_port:
       attribute_write(value);
       break;
-    case 0x3C4:
+    case vga::sequencer_index_port:
       sequencer_index_ = value & 0x07;
       break;
-    case 0x3C5:
+    case vga::sequencer_data_port:
       if (sequencer_index_ >= sequencer_regs_.size()) break;
       sequencer_regs_[sequencer_index_] = value;
-      if (sequencer_index_ == 2) {
+      if (sequencer_index_ == vga::seq_map_mask) {
         map_mask_ = value & 0x0F;
         recompute_masks();
-      } else if (sequencer_index_ == 4) {
-        chain4_ = (value & 0x08) != 0;
+      } else if (sequencer_index_ == vga::seq_memory_mode) {
+        chain4_ = (value & vga::seq_memory_mode_chain4) != 0;
       }
       break;
-    case 0x3C6:
+    case vga::pel_mask_port:
       if (pel_mask_ != value) bump();
       pel_mask_ = value;
       break;
-    case 0x3C7:
+    case vga::dac_read_index_port:
       dac_read_index_ = value;
       dac_component_ = 0;
       dac_reading_ = true;
       break;
-    case 0x3C8:
+    case vga::dac_write_index_port:
       dac_write_index_ = value;
       dac_component_ = 0;
       dac_reading_ = false;
       break;
-    case 0x3C9:
+    case vga::dac_data_port:
       dac_data_write(value);
       break;
-    case 0x3CE:
+    case vga::graphics_index_port:
       graphics_index_ = value & 0x0F;
       break;
-    case 0x3CF:
+    case vga::graphics_data_port:
       graphics_write(graphics_index_, value);
       break;
     default:
@@ -151,18 +153,18 @@ void Vga::port_out(uint16_t port, uint8_t value) {
 
 void Vga::graphics_write(uint8_t index, uint8_t value) {
   switch (index) {
-    case 0: set_reset_ = value & 0x0F; break;
-    case 1: enable_set_reset_ = value & 0x0F; break;
-    case 2: colour_compare_ = value & 0x0F; break;
-    case 3:
+    case vga::gc_set_reset: set_reset_ = value & 0x0F; break;
+    case vga::gc_enable_set_reset: enable_set_reset_ = value & 0x0F; break;
+    case vga::gc_colour_compare: colour_compare_ = value & 0x0F; break;
+    case vga::gc_data_rotate:
       data_rotate_ = value & 0x07;
       function_select_ = (value >> 3) & 0x03;
       break;
-    case 4: read_map_ = value & 0x03; break;
-    case 5: graphics_mode_ = value; break;
-    case 6: misc_ = value; break;
-    case 7: colour_dont_care_ = value & 0x0F; break;
-    case 8: bit_mask_ = value; break;
+    case vga::gc_read_map: read_map_ = value & 0x03; break;
+    case vga::gc_mode: graphics_mode_ = value; break;
+    case vga::gc_misc: misc_ = value; break;
+    case vga::gc_colour_dont_care: colour_dont_care_ = value & 0x0F; break;
+    case vga::gc_bit_mask: bit_mask_ = value; break;
     default: return;
   }
   recompute_masks();
@@ -170,17 +172,17 @@ void Vga::graphics_write(uint8_t index, uint8_t value) {
 
 void Vga::attribute_write(uint8_t value) {
   if (!attribute_flip_flop_data_) {
-    attribute_index_ = value & 0x3F;  // bit 5: palette address source
+    attribute_index_ = value & 0x3F;  // with the palette address source bit
     attribute_flip_flop_data_ = true;
     return;
   }
   attribute_flip_flop_data_ = false;
   int index = attribute_index_ & 0x1F;
   if (index >= static_cast<int>(attribute_regs_.size())) return;
-  uint8_t stored = index < 16 ? (value & 0x3F) : value;
+  uint8_t stored = index < vga::attr_palette_count ? (value & 0x3F) : value;
   attribute_regs_[index] = stored;
   bump();
-  if (index < 16 && reporting_ && observers_)
+  if (index < vga::attr_palette_count && reporting_ && observers_)
     observers_->each([&](MachineObserver& o) { o.palette_written(index, stored); });
 }
 
@@ -214,8 +216,8 @@ uint8_t Vga::dac_data_read() {
 
 uint8_t Vga::dac_index_of(int value) const {
   uint8_t pal = attribute_regs_[value & 15];
-  uint8_t mode = attribute_regs_[0x10], select = attribute_regs_[0x14];
-  uint8_t index = (mode & 0x80) ? static_cast<uint8_t>((pal & 0x0F) | ((select & 0x03) << 4))
+  uint8_t mode = attribute_regs_[vga::attr_mode_control], select = attribute_regs_[vga::attr_colour_select];
+  uint8_t index = (mode & vga::attr_mode_p54_select) ? static_cast<uint8_t>((pal & 0x0F) | ((select & 0x03) << 4))
                                 : static_cast<uint8_t>(pal & 0x3F);
   index = static_cast<uint8_t>(index | ((select & 0x0C) << 4));
   return index & pel_mask_;
@@ -227,7 +229,7 @@ uint8_t Vga::cpu_read(uint16_t offset) {
     return static_cast<uint8_t>(latches_ >> (8 * (offset & 3)));
   }
   latches_ = memory_[offset];
-  if (!(graphics_mode_ & 0x08))
+  if (!(graphics_mode_ & vga::gc_mode_read_compare))
     return static_cast<uint8_t>(latches_ >> (8 * read_map_));
   // Read mode 1: a bit is set where every plane that matters equals the
   // colour compare value.
@@ -246,7 +248,7 @@ uint32_t Vga::alu(uint32_t data, uint32_t mask32, uint32_t latch) const {
 }
 
 uint32_t Vga::combine(uint8_t value, uint32_t latch) const {
-  switch (graphics_mode_ & 0x03) {
+  switch (graphics_mode_ & vga::gc_mode_write_mode) {
     case 0: {
       uint32_t data = spread(rotate_right(value, data_rotate_));
       data = (data & ~enable_set_reset32_) | (set_reset32_ & enable_set_reset32_);

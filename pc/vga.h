@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pc/observer.h"
+#include "pc/vga_registers.h"
 
 namespace pc {
 
@@ -48,7 +49,7 @@ class Vga {
   uint8_t function_select() const { return function_select_; }
   uint8_t read_map() const { return read_map_; }
   uint8_t graphics_mode() const { return graphics_mode_; }
-  uint8_t attribute_reg(int index) const { return attribute_regs_[index % 21]; }
+  uint8_t attribute_reg(int index) const { return attribute_regs_[index % vga::attr_register_count]; }
   uint8_t pel_mask() const { return pel_mask_; }
   bool chain4() const { return chain4_; }
 
@@ -96,7 +97,7 @@ class Vga {
 
   bool attribute_flip_flop_data_ = false;
   uint8_t attribute_index_ = 0;
-  std::array<uint8_t, 21> attribute_regs_{};  // 0-15 palette, 16-20 control
+  std::array<uint8_t, vga::attr_register_count> attribute_regs_{};  // 0-15 palette, 16-20 control
 
   std::array<Rgb6, 256> dac_{};
   uint8_t dac_write_index_ = 0, dac_read_index_ = 0, dac_component_ = 0;

@@ -37,6 +37,10 @@ constexpr uint8_t gc_mode = 5;  // bits 0-1 write mode, bit 3 read mode
 constexpr uint8_t gc_misc = 6;
 constexpr uint8_t gc_colour_dont_care = 7;
 constexpr uint8_t gc_bit_mask = 8;
+// Bits of the mode register.
+constexpr uint8_t gc_mode_write_mode = 0x03;
+constexpr uint8_t gc_mode_read_compare = 0x08;  // read mode 1
+constexpr uint8_t gc_mode_256_colour = 0x40;    // shift register for 256 colours
 
 // Logic functions of the data rotate register (rotate count 0).
 constexpr uint8_t function_replace = 0x00;
@@ -52,6 +56,9 @@ constexpr uint8_t attr_colour_plane_enable = 0x12;
 constexpr uint8_t attr_horizontal_pel = 0x13;
 constexpr uint8_t attr_colour_select = 0x14;
 constexpr uint8_t attr_register_count = 21;
+// Bit 7 of the mode control register: palette bits 4 and 5 come from the
+// colour select register.
+constexpr uint8_t attr_mode_p54_select = 0x80;
 // Bit 5 of an index written to the attribute port: the display reads the
 // palette again (cleared while the palette is programmed).
 constexpr uint8_t attr_palette_address_source = 0x20;

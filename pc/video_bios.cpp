@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "pc/vga_registers.h"
 
 namespace pc {
 
@@ -113,47 +114,50 @@ bool Machine::set_video_mode(uint8_t mode_byte) {
   vga.set_reporting(false);
   // Sequencer: all planes, planar addressing (chained for 256 colours once
   // the screen is cleared).
-  port_out(0x3C4, 0x02);
-  port_out(0x3C5, 0x0F);
-  port_out(0x3C4, 0x04);
-  port_out(0x3C5, 0x06);
+  port_out(vga::sequencer_index_port, vga::seq_map_mask);
+  port_out(vga::sequencer_data_port, 0x0F);
+  port_out(vga::sequencer_index_port, vga::seq_memory_mode);
+  port_out(vga::sequencer_data_port, 0x06);
   // Graphics controller: plain writes of CPU data.
-  const uint8_t graphics_defaults[9] = {
-      0x00, 0x00, 0x00, 0x00, 0x00, static_cast<uint8_t>(info->colours256 ? 0x40 : 0x00),
+  // Indexed by register, set/reset to bit mask.
+  const uint8_t graphics_defaults[vga::gc_bit_mask + 1] = {
+      0x00, 0x00, 0x00, vga::function_replace, 0x00,
+      static_cast<uint8_t>(info->colours256 ? vga::gc_mode_256_colour : 0x00),
       static_cast<uint8_t>(info->graphics ? 0x05 : 0x0E), 0x0F, 0xFF};
-  for (uint8_t i = 0; i < 9; ++i) {
-    port_out(0x3CE, i);
-    port_out(0x3CF, graphics_defaults[i]);
+  for (uint8_t i = vga::gc_set_reset; i <= vga::gc_bit_mask; ++i) {
+    port_out(vga::graphics_index_port, i);
+    port_out(vga::graphics_data_port, graphics_defaults[i]);
   }
   // Attribute controller: palette, mode control, overscan, plane enable,
   // panning, colour select; then the display back on (index bit 5).
-  port_in(0x3DA);
-  for (uint8_t i = 0; i < 16; ++i) {
-    port_out(0x3C0, i);
-    port_out(0x3C0, info->colours256 ? i : ega_palette[i]);
+  port_in(vga::input_status_1_port);
+  for (uint8_t i = 0; i < vga::attr_palette_count; ++i) {
+    port_out(vga::attribute_port, i);
+    port_out(vga::attribute_port, info->colours256 ? i : ega_palette[i]);
   }
   const uint8_t mode_control = info->colours256 ? 0x41 : info->graphics ? 0x01 : 0x0C;
-  const uint8_t attribute_rest[5] = {mode_control, 0x00, 0x0F, 0x00, 0x00};
-  for (uint8_t i = 0; i < 5; ++i) {
-    port_out(0x3C0, static_cast<uint8_t>(0x10 + i));
-    port_out(0x3C0, attribute_rest[i]);
+  // Mode control, overscan, colour plane enable, horizontal pel, colour select.
+  const uint8_t attribute_rest[] = {mode_control, 0x00, 0x0F, 0x00, 0x00};
+  for (uint8_t i = 0; i < sizeof attribute_rest; ++i) {
+    port_out(vga::attribute_port, static_cast<uint8_t>(vga::attr_mode_control + i));
+    port_out(vga::attribute_port, attribute_rest[i]);
   }
-  port_out(0x3C0, 0x20);
+  port_out(vga::attribute_port, vga::attr_palette_address_source);
   // DAC: the 64 EGA colours (the rest black), or the 256-colour table.
-  port_out(0x3C6, 0xFF);
-  port_out(0x3C8, 0x00);
+  port_out(vga::pel_mask_port, 0xFF);
+  port_out(vga::dac_write_index_port, 0x00);
   if (info->colours256) {
     for (const Rgb6& c : default_256_colours()) {
-      port_out(0x3C9, c.r);
-      port_out(0x3C9, c.g);
-      port_out(0x3C9, c.b);
+      port_out(vga::dac_data_port, c.r);
+      port_out(vga::dac_data_port, c.g);
+      port_out(vga::dac_data_port, c.b);
     }
   } else {
     for (int i = 0; i < 256; ++i) {
       Rgb6 c = i < 64 ? ega_colour(i) : Rgb6{};
-      port_out(0x3C9, c.r);
-      port_out(0x3C9, c.g);
-      port_out(0x3C9, c.b);
+      port_out(vga::dac_data_port, c.r);
+      port_out(vga::dac_data_port, c.g);
+      port_out(vga::dac_data_port, c.b);
     }
   }
   vga.set_reporting(true);
@@ -166,8 +170,8 @@ bool Machine::set_video_mode(uint8_t mode_byte) {
     text.clear();
   }
   if (info->colours256) {
-    port_out(0x3C4, 0x04);
-    port_out(0x3C5, 0x0E);
+    port_out(vga::sequencer_index_port, vga::seq_memory_mode);
+    port_out(vga::sequencer_data_port, 0x06 | vga::seq_memory_mode_chain4);
   }
   text.set_cursor(0, 0);
   video_bios.mode = mode;
@@ -182,63 +186,63 @@ void Machine::palette_call(REGS& regs, SREGS& sregs) {
   const bool has_dac = options_.adapter == Adapter::vga;
   switch (regs.h.al) {
     case 0x00:  // one palette register: BL register, BH value
-      port_in(0x3DA);
-      port_out(0x3C0, regs.h.bl & 0x1F);
-      port_out(0x3C0, regs.h.bh);
-      port_out(0x3C0, 0x20);
+      port_in(vga::input_status_1_port);
+      port_out(vga::attribute_port, regs.h.bl & 0x1F);
+      port_out(vga::attribute_port, regs.h.bh);
+      port_out(vga::attribute_port, vga::attr_palette_address_source);
       break;
     case 0x01:  // overscan colour: BH
-      port_in(0x3DA);
-      port_out(0x3C0, 0x11);
-      port_out(0x3C0, regs.h.bh);
-      port_out(0x3C0, 0x20);
+      port_in(vga::input_status_1_port);
+      port_out(vga::attribute_port, vga::attr_overscan);
+      port_out(vga::attribute_port, regs.h.bh);
+      port_out(vga::attribute_port, vga::attr_palette_address_source);
       break;
     case 0x02: {  // all sixteen palette registers and overscan from ES:DX
       const uint8_t* table = host_address(sregs.es, regs.x.dx);
       if (!table) break;
-      port_in(0x3DA);
-      for (uint8_t i = 0; i < 17; ++i) {
-        port_out(0x3C0, i < 16 ? i : 0x11);
-        port_out(0x3C0, table[i]);
+      port_in(vga::input_status_1_port);
+      for (uint8_t i = 0; i <= vga::attr_palette_count; ++i) {
+        port_out(vga::attribute_port, i < vga::attr_palette_count ? i : vga::attr_overscan);
+        port_out(vga::attribute_port, table[i]);
       }
-      port_out(0x3C0, 0x20);
+      port_out(vga::attribute_port, vga::attr_palette_address_source);
       break;
     }
     case 0x07:  // read one palette register: BL register -> BH value
       if (!has_dac) break;  // the EGA cannot read its palette back
-      port_in(0x3DA);
-      port_out(0x3C0, (regs.h.bl & 0x1F) | 0x20);
-      regs.h.bh = port_in(0x3C1);
-      port_in(0x3DA);
+      port_in(vga::input_status_1_port);
+      port_out(vga::attribute_port, (regs.h.bl & 0x1F) | vga::attr_palette_address_source);
+      regs.h.bh = port_in(vga::attribute_read_port);
+      port_in(vga::input_status_1_port);
       break;
     case 0x10:  // one DAC register: BX register, DH red, CH green, CL blue
       if (!has_dac) break;
-      port_out(0x3C8, regs.h.bl);
-      port_out(0x3C9, regs.h.dh);
-      port_out(0x3C9, regs.h.ch);
-      port_out(0x3C9, regs.h.cl);
+      port_out(vga::dac_write_index_port, regs.h.bl);
+      port_out(vga::dac_data_port, regs.h.dh);
+      port_out(vga::dac_data_port, regs.h.ch);
+      port_out(vga::dac_data_port, regs.h.cl);
       break;
     case 0x12: {  // DAC block: BX first, CX count, ES:DX red, green, blue bytes
       if (!has_dac) break;
       const uint8_t* table = host_address(sregs.es, regs.x.dx);
       if (!table) break;
-      port_out(0x3C8, regs.h.bl);
-      for (uint32_t i = 0; i < 3u * dac_block_count(regs.x.cx); ++i) port_out(0x3C9, table[i]);
+      port_out(vga::dac_write_index_port, regs.h.bl);
+      for (uint32_t i = 0; i < 3u * dac_block_count(regs.x.cx); ++i) port_out(vga::dac_data_port, table[i]);
       break;
     }
     case 0x15:  // read one DAC register: BX -> DH red, CH green, CL blue
       if (!has_dac) break;
-      port_out(0x3C7, regs.h.bl);
-      regs.h.dh = port_in(0x3C9);
-      regs.h.ch = port_in(0x3C9);
-      regs.h.cl = port_in(0x3C9);
+      port_out(vga::dac_read_index_port, regs.h.bl);
+      regs.h.dh = port_in(vga::dac_data_port);
+      regs.h.ch = port_in(vga::dac_data_port);
+      regs.h.cl = port_in(vga::dac_data_port);
       break;
     case 0x17: {  // read a DAC block into ES:DX
       if (!has_dac) break;
       uint8_t* table = host_address(sregs.es, regs.x.dx);
       if (!table) break;
-      port_out(0x3C7, regs.h.bl);
-      for (uint32_t i = 0; i < 3u * dac_block_count(regs.x.cx); ++i) table[i] = port_in(0x3C9);
+      port_out(vga::dac_read_index_port, regs.h.bl);
+      for (uint32_t i = 0; i < 3u * dac_block_count(regs.x.cx); ++i) table[i] = port_in(vga::dac_data_port);
       break;
     }
     default:
