@@ -9,6 +9,7 @@
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/vga_registers.h"
 #include "pc/video_memory.h"
 
 namespace {
@@ -20,9 +21,9 @@ void graphics_mode_with_xor() {
   REGS r{};
   r.x.ax = 0x0012;
   int86(0x10, &r, &r);
-  outpw(0x3CE, 0x1803);  // XOR with the latches
-  outpw(0x3CE, 0x5A08);  // bit mask
-  outpw(0x3C4, 0x0B02);  // three planes
+  outpw(vga::graphics_index_port, vga::function_xor << 8 | vga::gc_data_rotate);
+  outpw(vga::graphics_index_port, 0x5A << 8 | vga::gc_bit_mask);
+  outpw(vga::sequencer_index_port, 0x0B << 8 | vga::seq_map_mask);  // three planes
 }
 
 void BM_VideoByteWrite(benchmark::State& state) {

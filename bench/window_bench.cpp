@@ -17,6 +17,7 @@
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/vga_registers.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ std::unique_ptr<host::HostBase> window_in_mode_12h(benchmark::State& state) {
 }
 
 void set_dac(int reg, int r, int g, int b) {
-  outp(0x3C8, reg);
-  outp(0x3C9, r & 63);
-  outp(0x3C9, g & 63);
-  outp(0x3C9, b & 63);
+  outp(vga::dac_write_index_port, reg);
+  outp(vga::dac_data_port, r & 63);
+  outp(vga::dac_data_port, g & 63);
+  outp(vga::dac_data_port, b & 63);
 }
 
 void BM_PresentFrame(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "pc/dos_process.h"
 #include "pc/graph.h"
 #include "pc/host_link.h"
+#include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "tests/support/planar_screen.h"
 #include "tests/support/stdout_capture.h"
@@ -42,8 +43,6 @@ inline std::vector<Step> keys(const std::string& text) {
   for (unsigned char c : text) v.push_back(key(c));
   return v;
 }
-
-constexpr int scan_up = 72, scan_down = 80, scan_left = 75, scan_right = 77;
 
 // Delivers the steps one at a time, only when the program waits with an
 // empty keyboard, so that each key is handled before the next arrives. Time
@@ -171,7 +170,7 @@ class Session {
     // A run cut short by the end of its steps leaves its overlays up; take
     // them down so that the next test starts with none.
     command_panel(1);
-    message_window(2, 0);
+    message_window(message::close, 0);
     pc::machine().host = nullptr;
     pc::machine().observers.clear();
     tone_log = nullptr;

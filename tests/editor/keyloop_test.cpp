@@ -16,6 +16,9 @@ using namespace editor_test;
 
 namespace {
 
+// The scripted key step, not the namespace of key codes.
+using editor_test::key;
+
 // The first DAC writes of a run: registers 1 to 14, then 15.
 constexpr size_t start_writes = 15;
 
@@ -129,13 +132,13 @@ struct SteppingCase {
 
 TEST(EditorStepping, ClampsAtBothLimitsAndProgramsEveryPress) {
   const SteppingCase cases[] = {
-      {"lightness up", keys("L"), scan_up, 1, {0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.0f}},
-      {"saturation down", keys("S"), scan_down, 2, {0.4f, 0.3f, 0.2f, 0.1f, 1.49e-8f, 0.0f}},
-      {"hue down at 0", {}, scan_down, 0, {0.0f, 0.0f}},
-      {"hue up", keys("H"), scan_up, 0, {0.1f, 0.2f}},
-      {"fine step", keys("ML"), scan_up, 1, {0.501f, 0.502f}},
-      {"M twice", keys("MML"), scan_up, 1, {0.6f}},
-      {"M three times", keys("MMMS"), scan_down, 2, {0.499f}},
+      {"lightness up", keys("L"), scan::up, 1, {0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.0f}},
+      {"saturation down", keys("S"), scan::down, 2, {0.4f, 0.3f, 0.2f, 0.1f, 1.49e-8f, 0.0f}},
+      {"hue down at 0", {}, scan::down, 0, {0.0f, 0.0f}},
+      {"hue up", keys("H"), scan::up, 0, {0.1f, 0.2f}},
+      {"fine step", keys("ML"), scan::up, 1, {0.501f, 0.502f}},
+      {"M twice", keys("MML"), scan::up, 1, {0.6f}},
+      {"M three times", keys("MMMS"), scan::down, 2, {0.499f}},
   };
   for (const SteppingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,10 +172,10 @@ TEST(EditorStepping, GlobalStepsAllFourteenEachClampedByItself) {
       {call([&] {
          for (int i = 1; i <= 14; ++i) before[i] = palette_table[i].hue;
        }),
-       key('G'), ext(scan_up), call([&] {
+       key('G'), ext(scan::up), call([&] {
          for (int i = 1; i <= 14; ++i) after[i] = palette_table[i].hue;
        }),
-       key('G'), ext(scan_up), key('q')});
+       key('G'), ext(scan::up), key('q')});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.dac.size(), 15u);
   for (int i = 1; i <= 14; ++i) {
@@ -193,12 +196,12 @@ struct SelectionCase {
 
 TEST(EditorSelection, LeftAndRightStayWithinOneToFourteen) {
   const SelectionCase cases[] = {
-      {"left at 1", {ext(scan_left)}, 1},
-      {"right", {ext(scan_right)}, 2},
-      {"right to 14", repeat(ext(scan_right), 13), 14},
-      {"right at 14", repeat(ext(scan_right), 15), 14},
-      {"right right left", {ext(scan_right), ext(scan_right), ext(scan_left)}, 2},
-      {"left at 1 twice then right", {ext(scan_left), ext(scan_left), ext(scan_right)}, 2},
+      {"left at 1", {ext(scan::left)}, 1},
+      {"right", {ext(scan::right)}, 2},
+      {"right to 14", repeat(ext(scan::right), 13), 14},
+      {"right at 14", repeat(ext(scan::right), 15), 14},
+      {"right right left", {ext(scan::right), ext(scan::right), ext(scan::left)}, 2},
+      {"left at 1 twice then right", {ext(scan::left), ext(scan::left), ext(scan::right)}, 2},
   };
   for (const SelectionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +211,7 @@ TEST(EditorSelection, LeftAndRightStayWithinOneToFourteen) {
                                   if (pixel(40 * reg, 90) == 15 && pixel(40 * reg + 1, 90) == 15)
                                     pointers.push_back(reg);
                               }),
-                              ext(scan_up), key('q')});
+                              ext(scan::up), key('q')});
     EXPECT_EQ(pointers, std::vector<int>{c.selected}) << "one pointer, at the selection";
     ASSERT_EQ(r.dac.size(), 1u);
     EXPECT_EQ(r.dac[0].reg, c.selected);
@@ -232,7 +235,7 @@ Outcome outcome_of(const std::vector<Step>& steps) {
 }
 
 TEST(EditorKeys, LowerCaseLettersActAsCapitals) {
-  const std::vector<Step> up = {ext(scan_up)};
+  const std::vector<Step> up = {ext(scan::up)};
   struct Case {
     char letter;
     std::vector<Step> before, after;
@@ -259,7 +262,7 @@ TEST(EditorKeys, LowerCaseLettersActAsCapitals) {
 
 TEST(EditorKeys, CharacterSeventyTwoIsHueNotUp) {
   // 'H' is character 72, Up is scan code 72.
-  const TintaRun h = run_tinta({key('L'), key('H'), ext(scan_up), key('q')});
+  const TintaRun h = run_tinta({key('L'), key('H'), ext(scan::up), key('q')});
   ASSERT_EQ(h.dac.size(), 1u);
   EXPECT_NEAR(palette_table[1].hue, 0.1f, 1e-6);
   EXPECT_EQ(palette_table[1].lightness, 0.5f);
@@ -268,25 +271,27 @@ TEST(EditorKeys, CharacterSeventyTwoIsHueNotUp) {
 }
 
 TEST(EditorKeys, KeysWithoutMeaningDoNothing) {
-  const std::vector<Step> ignored = {ext(83), ext(59), ext(71), ext(73), key('1'), key('Z'),
-                                     key(' '), key(13), key(27), key(0xE0)};
-  const Outcome with = outcome_of(ignored + std::vector<Step>{ext(scan_up), key('q')});
-  const Outcome plain = outcome_of({ext(scan_up), key('q')});
+  const std::vector<Step> ignored = {ext(scan::del), ext(scan::f1),   ext(scan::home),
+                                     ext(scan::page_up), key('1'),      key('Z'),
+                                     key(' '),           key(key::enter), key(key::escape),
+                                     key(0xE0)};
+  const Outcome with = outcome_of(ignored + std::vector<Step>{ext(scan::up), key('q')});
+  const Outcome plain = outcome_of({ext(scan::up), key('q')});
   EXPECT_EQ(with, plain);
 }
 
 TEST(EditorKeys, ResetRestoresDefaultsAndKeepsTheSelection) {
   std::vector<float> after_reset;
-  const TintaRun r = run_tinta(keys("L") + std::vector<Step>{ext(scan_up), ext(scan_up)} + keys("S") +
-                          std::vector<Step>{ext(scan_down), ext(scan_right), ext(scan_up)} + keys("GM") +
-                          std::vector<Step>{ext(scan_up)} + keys("X") +
+  const TintaRun r = run_tinta(keys("L") + std::vector<Step>{ext(scan::up), ext(scan::up)} + keys("S") +
+                          std::vector<Step>{ext(scan::down), ext(scan::right), ext(scan::up)} + keys("GM") +
+                          std::vector<Step>{ext(scan::up)} + keys("X") +
                           std::vector<Step>{call([&] {
                             for (int i = 1; i <= 14; ++i)
                               after_reset.insert(after_reset.end(), {palette_table[i].hue,
                                                                      palette_table[i].lightness,
                                                                      palette_table[i].saturation});
                           }),
-                                            ext(scan_down), key('q')});
+                                            ext(scan::down), key('q')});
   EXPECT_EQ(r.status, 0);
   // 2 + 1 + 1 + 14 edits, then the reset's fifteen writes, then Global Down.
   ASSERT_EQ(r.dac.size(), 18u + start_writes + 14u);
@@ -304,7 +309,7 @@ TEST(EditorKeys, ResetRestoresDefaultsAndKeepsTheSelection) {
 }
 
 TEST(EditorEnd, QuitRestoresTheStartModeAtOnce) {
-  const TintaRun r = run_tinta(keys("L") + std::vector<Step>{ext(scan_up)} + keys("q") + keys("G"));
+  const TintaRun r = run_tinta(keys("L") + std::vector<Step>{ext(scan::up)} + keys("q") + keys("G"));
   EXPECT_EQ(r.status, 0);
   ASSERT_FALSE(r.modes.empty());
   EXPECT_EQ(r.modes.back(), 3);
@@ -318,8 +323,8 @@ TEST(EditorEnd, RefusedHlsdacCallAbortsInTheStartMode) {
     std::vector<Step> keys;
   };
   const Case cases[] = {
-      {"step", {ext(scan_up)}},
-      {"global step", {key('G'), ext(scan_down)}},
+      {"step", {ext(scan::up)}},
+      {"global step", {key('G'), ext(scan::down)}},
       {"reset", {key('x')}},
   };
   for (const Case& c : cases) {

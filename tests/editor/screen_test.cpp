@@ -132,7 +132,7 @@ TEST_F(ScreenTest, WindowFramesRestoreAndColoursKept) {
   const std::vector<uint8_t> before = picture();
   gr_setcolor(5);
   gr_settextcolor(12);
-  message_window(0, 0);
+  message_window(message::open, 0);
   EXPECT_TRUE(outline(0, 400, 639, 479, 9));
   EXPECT_TRUE(filled(0, 400, 3, 479, 9));
   EXPECT_TRUE(outline(4, 404, 635, 475, 8));
@@ -140,11 +140,11 @@ TEST_F(ScreenTest, WindowFramesRestoreAndColoursKept) {
   EXPECT_TRUE(filled(7, 407, 632, 472, 0));
   EXPECT_EQ(pixel(150, 399), 3);
   std::snprintf(line_buffer, sizeof line_buffer, "Load file name");
-  message_window(1, -1);
-  message_window(1, -2);
+  message_window(message::show, message::caller_text);
+  message_window(message::show, message::caller_prompt);
   EXPECT_EQ(gr_getcolor(), 5);
   EXPECT_EQ(gr_gettextcolor(), 12);
-  message_window(2, 0);
+  message_window(message::close, 0);
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(gr_getcolor(), 5);
   EXPECT_EQ(gr_gettextcolor(), 12);
@@ -160,24 +160,24 @@ struct MessageCase {
 
 TEST_F(ScreenTest, NumberedMessagesRowsPromptsAndTones) {
   const MessageCase cases[] = {
-      {-1, 27, "Palette descriptor", 0, 1},
-      {1, 28, "File not palette type (" + glyph + " to continue).", 0, 2},
-      {2, 27, "Replace (0) or Modify (1) FILE.", 28, 1},
-      {3, 27, "Append (0) or Replace (1) PAL RECORD.", 28, 1},
-      {4, 28, "Bad palette descriptor.", 0, 2},
-      {5, 28, "File does not exist (" + glyph + " to continue).", 0, 2},
-      {6, 28, "File size > 64k (" + glyph + " to continue).", 0, 2},
-      {7, 28, "File cannot be written (" + glyph + " to continue).", 0, 2},
+      {message::caller_text, 27, "Palette descriptor", 0, 1},
+      {message::not_palette_file, 28, "File not palette type (" + glyph + " to continue).", 0, 2},
+      {message::replace_or_modify_file, 27, "Replace (0) or Modify (1) FILE.", 28, 1},
+      {message::append_or_replace_record, 27, "Append (0) or Replace (1) PAL RECORD.", 28, 1},
+      {message::bad_descriptor, 28, "Bad palette descriptor.", 0, 2},
+      {message::file_missing, 28, "File does not exist (" + glyph + " to continue).", 0, 2},
+      {message::file_too_large, 28, "File size > 64k (" + glyph + " to continue).", 0, 2},
+      {message::cannot_write, 28, "File cannot be written (" + glyph + " to continue).", 0, 2},
   };
-  message_window(0, 0);
+  message_window(message::open, 0);
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.number);
     // Something on every row first: the message must clear it.
     std::snprintf(line_buffer, sizeof line_buffer, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX");
-    message_window(1, -1);
+    message_window(message::show, message::caller_text);
     std::snprintf(line_buffer, sizeof line_buffer, "%s", c.text.c_str());
     tones().clear();
-    message_window(1, static_cast<int16_t>(c.number));
+    message_window(message::show, static_cast<int16_t>(c.number));
     EXPECT_TRUE(text_at(c.text_row, 3, c.text));
     EXPECT_EQ(tones(), std::vector<uint16_t>(static_cast<size_t>(c.beeps), 1331));
     for (int row : {27, 28, 29}) {
@@ -192,47 +192,47 @@ TEST_F(ScreenTest, NumberedMessagesRowsPromptsAndTones) {
       }
     }
   }
-  message_window(2, 0);
+  message_window(message::close, 0);
 }
 
 TEST_F(ScreenTest, PromptOnlyRequestAddsToTheTextWithoutATone) {
-  message_window(0, 0);
+  message_window(message::open, 0);
   std::snprintf(line_buffer, sizeof line_buffer, "Save file name");
   tones().clear();
-  message_window(1, -1);
-  message_window(1, -2);
+  message_window(message::show, message::caller_text);
+  message_window(message::show, message::caller_prompt);
   EXPECT_TRUE(text_at(27, 3, "Save file name"));
   EXPECT_TRUE(text_at(28, 3, "?_"));
   EXPECT_EQ(tones(), std::vector<uint16_t>{1331}) << "one tone 1 and no second tone";
   EXPECT_EQ(gr_gettextposition().row, 28);
   EXPECT_EQ(gr_gettextposition().col, 5);
   // A message after the prompt replaces both lines.
-  message_window(1, 2);
+  message_window(message::show, message::replace_or_modify_file);
   EXPECT_TRUE(text_at(27, 3, "Replace (0) or Modify (1) FILE."));
   EXPECT_TRUE(text_at(28, 3, "?_"));
   EXPECT_TRUE(filled(32, 432, 632, 447, 0));
-  message_window(2, 0);
+  message_window(message::close, 0);
 }
 
 TEST_F(ScreenTest, UnknownMessageNumbersAndModesDrawNothing) {
-  message_window(0, 0);
+  message_window(message::open, 0);
   const std::vector<uint8_t> open = picture();
   tones().clear();
-  for (int n : {0, 8, -3, 100}) message_window(1, static_cast<int16_t>(n));
-  message_window(3, 1);
-  message_window(-1, 1);
+  for (int n : {0, 8, -3, 100}) message_window(message::show, static_cast<int16_t>(n));
+  message_window(message::close + 1, message::not_palette_file);
+  message_window(message::open - 1, message::not_palette_file);
   EXPECT_EQ(picture(), open);
   EXPECT_TRUE(tones().empty());
-  message_window(2, 0);
+  message_window(message::close, 0);
 }
 
 TEST_F(ScreenTest, OverlongCallerTextStaysWithinTheBuffer) {
-  message_window(0, 0);
+  message_window(message::open, 0);
   // A buffer filled to its last byte without a terminator.
   for (char& c : line_buffer) c = 'A';
-  message_window(1, -1);
+  message_window(message::show, message::caller_text);
   EXPECT_TRUE(text_at(27, 3, std::string(78, 'A')));
-  message_window(2, 0);
+  message_window(message::close, 0);
   line_buffer[0] = '\0';
 }
 
@@ -251,7 +251,8 @@ TEST_F(ScreenTest, WithoutMemoryOverlaysAreDrawnAndClearedOnRemoval) {
   };
   const Case cases[] = {
       {"panel", [] { command_panel(0); }, [] { command_panel(1); }, 440, 256, 631, 479},
-      {"window", [] { message_window(0, 0); }, [] { message_window(2, 0); }, 0, 400, 639, 479},
+      {"window", [] { message_window(message::open, 0); },
+       [] { message_window(message::close, 0); }, 0, 400, 639, 479},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,6 +16,9 @@ using namespace editor_test;
 
 namespace {
 
+// The scripted key step, not the namespace of key codes.
+using editor_test::key;
+
 // The prompt "?_" at row 28, column 3 puts the field at columns 6 to 37.
 constexpr int field_row = 28;
 constexpr int field_col = 6;
@@ -70,8 +73,11 @@ TEST_F(TextEntryTest, TakesAndRefusesKeys) {
       {"backspace", keys("abcd\b\b\r"), 2, "AB", 0},
       {"any character as typed", keys("1.z;-_ \x01\x7f\xe4{\r"), 11, "1.Z;-_ \x01\x7f\xe4{", 0},
       {"extended keys change nothing",
-       keys("a") + std::vector<Step>{ext(75), ext(77), ext(83), ext(71), ext(79), ext(59)} + keys("b\r"), 2,
-       "AB", 0},
+       keys("a") +
+           std::vector<Step>{ext(scan::left), ext(scan::right), ext(scan::del), ext(scan::home),
+                             ext(scan::end), ext(scan::f1)} +
+           keys("b\r"),
+       2, "AB", 0},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +144,7 @@ TEST_F(TextEntryTest, CaretBlinksEveryQuarterSecondAndFollowsTheText) {
 }
 
 TEST_F(TextEntryTest, EscLeavesTheCaretAsItIs) {
-  const std::vector<Step> steps = {wait(400), key(27)};
+  const std::vector<Step> steps = {wait(400), key(key::escape)};
   EXPECT_EQ(enter(steps), 0);
   EXPECT_EQ(caret_colour(0), 15);
 }

@@ -4,6 +4,7 @@
 
 #include "host/key_script.h"
 #include "host_support.h"
+#include "pc/key_codes.h"
 
 namespace {
 
@@ -25,10 +26,13 @@ TEST(KeyScript, TypesWhatEachTextStandsFor) {
   const ParseCase cases[] = {
       {"ab", {key('a'), key('b')}},
       {"", {}},
-      {"<Enter><Esc><Backspace><Tab>", {key(13), key(27), key(8), key(9)}},
-      {"<Up><Down><Left><Right>", {ext(72), ext(80), ext(75), ext(77)}},
-      {"<Home><End><PgUp><PgDn><Ins><Del>", {ext(71), ext(79), ext(73), ext(81), ext(82), ext(83)}},
-      {"<F1><F10><F11><F12>", {ext(59), ext(68), ext(133), ext(134)}},
+      {"<Enter><Esc><Backspace><Tab>",
+       {key(key::enter), key(key::escape), key(key::backspace), key(key::tab)}},
+      {"<Up><Down><Left><Right>", {ext(scan::up), ext(scan::down), ext(scan::left), ext(scan::right)}},
+      {"<Home><End><PgUp><PgDn><Ins><Del>",
+       {ext(scan::home), ext(scan::end), ext(scan::page_up), ext(scan::page_down), ext(scan::insert),
+        ext(scan::del)}},
+      {"<F1><F10><F11><F12>", {ext(scan::f1), ext(scan::f10), ext(scan::f11), ext(scan::f12)}},
       {"<lt>", {key('<')}},
       {"a>b", {key('a'), key('>'), key('b')}},
       {"<code 200><code 1>", {key(200), key(1)}},
@@ -39,8 +43,8 @@ TEST(KeyScript, TypesWhatEachTextStandsFor) {
       {"<shot  two words.png >", {shot("two words.png")}},
       // Line ends in a script file are not keys, even inside a name.
       {"a\nb\r\nc", {key('a'), key('b'), key('c')}},
-      {"<En\nter>", {key(13)}},
-      {"<enter><ESC>", {key(13), key(27)}},
+      {"<En\nter>", {key(key::enter)}},
+      {"<enter><ESC>", {key(key::enter), key(key::escape)}},
       {"\xE9", {key(0xE9)}},
   };
   for (const ParseCase& c : cases) {
@@ -83,7 +87,7 @@ TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
   KeyScript script;
   std::string error;
   ASSERT_TRUE(host::load_key_script(dir.file("keys.txt"), script, error)) << error;
-  EXPECT_EQ(script, (KeyScript{key('b'), ext(72), key('q')}));
+  EXPECT_EQ(script, (KeyScript{key('b'), ext(scan::up), key('q')}));
 
   EXPECT_FALSE(host::load_key_script(dir.file("none.txt"), script, error));
   EXPECT_NE(error.find("none.txt"), std::string::npos);

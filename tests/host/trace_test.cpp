@@ -8,6 +8,7 @@
 #include "host_support.h"
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
+#include "pc/vga_registers.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ TEST_F(TraceTest, FollowsTheMachineWhenAttached) {
   REGS regs{};
   regs.x.ax = 0x0012;
   int86(0x10, &regs, &regs);
-  pc::machine().port_out(0x3C8, 5);
-  pc::machine().port_out(0x3C9, 1);
-  pc::machine().port_out(0x3C9, 2);
-  pc::machine().port_out(0x3C9, 3);
+  pc::machine().port_out(vga::dac_write_index_port, 5);
+  pc::machine().port_out(vga::dac_data_port, 1);
+  pc::machine().port_out(vga::dac_data_port, 2);
+  pc::machine().port_out(vga::dac_data_port, 3);
   const std::vector<std::string> got = lines();
   ASSERT_GE(got.size(), 2u);
   EXPECT_NE(got.front().find("{\"ev\":\"mode\",\"mode\":18,"), std::string::npos) << got.front();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/messages.h"
 #include "files_fixture.h"
 #include "palfile/library.h"
 #include "palfile/register_line.h"
@@ -274,12 +275,12 @@ TEST(LibraryRead, RefusalsAndWhatIsHeld) {
     std::string text;
     int16_t refusal;
   } cases[] = {
-      {"no such file", nullptr, "", 5},
-      {"first line is no descriptor line", "x", "hello\r\n" + good, 1},
-      {"first line tested before the size", "x", "hello\r\n" + big, 1},
-      {"64 KiB", "x", big, 6},
+      {"no such file", nullptr, "", message::file_missing},
+      {"first line is no descriptor line", "x", "hello\r\n" + good, message::not_palette_file},
+      {"first line tested before the size", "x", "hello\r\n" + big, message::not_palette_file},
+      {"64 KiB", "x", big, message::file_too_large},
       {"one byte less than 64 KiB", "x", palfile_test::library_of_size(65535), 0},
-      {"records broken", "x", good + "trailing\r\n", 1},
+      {"records broken", "x", good + "trailing\r\n", message::not_palette_file},
       {"well formed", "x", good + good, 0},
   };
   for (const auto& c : cases) {

@@ -46,9 +46,9 @@ class RecordList : public ::testing::Test {
     for (int i = 0; i < 40; ++i) std::snprintf(record_names[i], descriptor_size, "RECORD %d", i);
     std::memset(record_names[2], 'W', 32);
     record_names[2][32] = 0;
-    message_window(0, 0);
+    message_window(message::open, 0);
   }
-  void TearDown() override { message_window(2, 0); }
+  void TearDown() override { message_window(message::close, 0); }
 
   // Runs the list over `count` records with `keys` (0x100 + scan code for an
   // extended key) and returns the chosen index.

@@ -9,6 +9,7 @@
 #include "machine_test_support.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/vga_registers.h"
 #include "pc/video_memory.h"
 
 namespace {
@@ -159,9 +160,9 @@ TEST_F(VideoBios, LoadingDefaultsIsNotReportedAsProgramWrites) {
 TEST_F(VideoBios, PixelColourReachesTheScreenThroughPaletteAndDac) {
   call(0x10, 0x12);
   // Draw colour 5 as the leftmost pixel of byte 0 through set/reset.
-  outpw(0x3CE, 0x0500);
-  outpw(0x3CE, 0x0F01);
-  outpw(0x3CE, 0x8008);
+  outpw(vga::graphics_index_port, 0x05 << 8 | vga::gc_set_reset);
+  outpw(vga::graphics_index_port, 0x0F << 8 | vga::gc_enable_set_reset);
+  outpw(vga::graphics_index_port, 0x80 << 8 | vga::gc_bit_mask);
   video_segment()[0] |= 0;
   int value = 0;
   for (int p = 0; p < 4; ++p) value |= ((vga().plane_byte(p, 0) >> 7) & 1) << p;

@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "tests/pc/graph_support.h"
+#include "pc/vga_registers.h"
 
 namespace {
 
@@ -161,8 +162,8 @@ TEST_F(GraphRectangle, DrawingLeavesTheVgaAsTheModeSetLeftIt) {
   EXPECT_EQ(vga.graphics_mode() & 0x0B, 0);
   EXPECT_EQ(vga.attribute_reg(0x10) & 1, 1);
   // A plain CPU write now lands as written in all planes: no set/reset left.
-  outp(0x3CE, 1);
-  EXPECT_EQ(inp(0x3CF) & 0x0F, 0);
+  outp(vga::graphics_index_port, vga::gc_enable_set_reset);
+  EXPECT_EQ(inp(vga::graphics_data_port) & 0x0F, 0);
 }
 
 TEST_F(GraphRectangle, ClipsAtEveryEdgeWithoutTouchingMemoryPastTheScreen) {

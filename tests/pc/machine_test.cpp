@@ -8,6 +8,7 @@
 #include "pc/dos_process.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/timer_ports.h"
 #include "pc/video_memory.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(MachineReset, StartsCleanAndDetachesEverything) {
   call(0x10, 0x12);
   video_segment()[3] = 0x55;
   m.keyboard.push_char('x');
-  outp(0x61, 0x33);
+  outp(timer::speaker_port, 0x33);
   uint16_t seg = 0, off = 0;
   int local = 0;
   far_address(&local, &seg, &off);
@@ -38,7 +39,7 @@ TEST(MachineReset, StartsCleanAndDetachesEverything) {
   EXPECT_EQ(current_mode(), 3);
   EXPECT_EQ(m.vga.planes_at(3), 0u);
   EXPECT_FALSE(m.keyboard.has_byte());
-  EXPECT_EQ(inp(0x61), 0x30);
+  EXPECT_EQ(inp(timer::speaker_port), 0x30);
   EXPECT_EQ(m.host_address(seg, off), nullptr) << "far addresses are forgotten";
   EXPECT_FALSE(m.floppies.drive(0).has_disk);
   EXPECT_TRUE(m.floppies.drive(1).has_disk);

@@ -9,6 +9,7 @@
 
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/vga_registers.h"
 #include "pc/video_memory.h"
 
 namespace {
@@ -19,16 +20,16 @@ struct LogicRegs {
 };
 
 void program(const LogicRegs& r) {
-  outp(0x3C4, 2);
-  outp(0x3C5, r.map_mask);
-  const uint8_t gc[][2] = {{0, r.set_reset},
-                           {1, r.enable_set_reset},
-                           {3, static_cast<uint8_t>(r.rotate | (r.function << 3))},
-                           {5, r.write_mode},
-                           {8, r.bit_mask}};
+  outp(vga::sequencer_index_port, vga::seq_map_mask);
+  outp(vga::sequencer_data_port, r.map_mask);
+  const uint8_t gc[][2] = {{vga::gc_set_reset, r.set_reset},
+                           {vga::gc_enable_set_reset, r.enable_set_reset},
+                           {vga::gc_data_rotate, static_cast<uint8_t>(r.rotate | (r.function << 3))},
+                           {vga::gc_mode, r.write_mode},
+                           {vga::gc_bit_mask, r.bit_mask}};
   for (const auto& reg : gc) {
-    outp(0x3CE, reg[0]);
-    outp(0x3CF, reg[1]);
+    outp(vga::graphics_index_port, reg[0]);
+    outp(vga::graphics_data_port, reg[1]);
   }
 }
 
@@ -140,8 +141,8 @@ TEST_F(VgaLogic, EveryWriteMatchesThePerBitModel) {
 TEST_F(VgaLogic, ReadLoadsAllFourLatchesAndReturnsTheReadMap) {
   vga().set_planes_at(0x20, 0x44332211);
   for (uint8_t map = 0; map < 4; ++map) {
-    outp(0x3CE, 4);
-    outp(0x3CF, map);
+    outp(vga::graphics_index_port, vga::gc_read_map);
+    outp(vga::graphics_data_port, map);
     vga().set_planes_at(0x21, 0);  // latches must come from the read, not stay
     (void)static_cast<uint8_t>(video_segment()[0x21]);
     EXPECT_EQ(vga().latches(), 0u);
@@ -154,9 +155,9 @@ TEST_F(VgaLogic, ReadModifyWriteKeepsUnmaskedPixels) {
   // The usual single-pixel write: bit mask one pixel, set/reset colour, a
   // read to load the latches, then any write.
   vga().set_planes_at(0x40, 0x0F0F0F0F);
-  outp(0x3CE, 0); outp(0x3CF, 0x09);      // colour 9
-  outp(0x3CE, 1); outp(0x3CF, 0x0F);      // all planes from set/reset
-  outp(0x3CE, 8); outp(0x3CF, 0x80);      // leftmost pixel
+  outpw(vga::graphics_index_port, 0x09 << 8 | vga::gc_set_reset);         // colour 9
+  outpw(vga::graphics_index_port, 0x0F << 8 | vga::gc_enable_set_reset);  // all planes from set/reset
+  outpw(vga::graphics_index_port, 0x80 << 8 | vga::gc_bit_mask);          // leftmost pixel
   video_segment()[0x40] |= 0;
   EXPECT_EQ(vga().planes_at(0x40), 0x8F0F0F8Fu);
   EXPECT_EQ(vga().plane_byte(0, 0x40), 0x8F);
@@ -177,11 +178,11 @@ TEST_F(VgaLogic, ReadModeOneComparesColours) {
       {0x08, 0x0F, 0x00},
       {0x00, 0x00, 0xFF},  // nothing matters: everything matches
   };
-  outp(0x3CE, 5);
-  outp(0x3CF, 0x08);
+  outp(vga::graphics_index_port, vga::gc_mode);
+  outp(vga::graphics_data_port, vga::gc_mode_read_compare);
   for (const Case& c : cases) {
-    outp(0x3CE, 2); outp(0x3CF, c.compare);
-    outp(0x3CE, 7); outp(0x3CF, c.dont_care);
+    outpw(vga::graphics_index_port, static_cast<unsigned>(c.compare << 8 | vga::gc_colour_compare));
+    outpw(vga::graphics_index_port, static_cast<unsigned>(c.dont_care << 8 | vga::gc_colour_dont_care));
     EXPECT_EQ(static_cast<uint8_t>(video_segment()[0x60]), c.want)
         << "compare " << int(c.compare) << " don't care " << int(c.dont_care);
   }
@@ -233,13 +234,13 @@ TEST_F(VgaLogic, EveryChangeIsCounted) {
   before = vga().change_count();
   (void)static_cast<uint8_t>(video_segment()[5]);
   EXPECT_EQ(vga().change_count(), before) << "a read changes nothing on the screen";
-  outp(0x3C8, 3);
-  for (int i = 0; i < 3; ++i) outp(0x3C9, 9);
+  outp(vga::dac_write_index_port, 3);
+  for (int i = 0; i < 3; ++i) outp(vga::dac_data_port, 9);
   EXPECT_GT(vga().change_count(), before);
   before = vga().change_count();
-  inp(0x3DA);
-  outp(0x3C0, 2);
-  outp(0x3C0, 9);
+  inp(vga::input_status_1_port);
+  outp(vga::attribute_port, 2);
+  outp(vga::attribute_port, 9);
   EXPECT_GT(vga().change_count(), before);
 }
 

@@ -6,6 +6,7 @@
 #include "machine_test_support.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/vga_registers.h"
 
 namespace {
 
@@ -22,22 +23,22 @@ class VgaPorts : public ::testing::Test {
 };
 
 TEST_F(VgaPorts, WordWritesSetIndexAndData) {
-  outpw(0x3C4, 0x0302);
+  outpw(vga::sequencer_index_port, 0x03 << 8 | vga::seq_map_mask);
   EXPECT_EQ(vga().map_mask(), 0x03);
-  outpw(0x3CE, 0x5508);
+  outpw(vga::graphics_index_port, 0x55 << 8 | vga::gc_bit_mask);
   EXPECT_EQ(vga().bit_mask(), 0x55);
-  outpw(0x3CE, 0x1803);
+  outpw(vga::graphics_index_port, vga::function_xor << 8 | vga::gc_data_rotate);
   EXPECT_EQ(vga().function_select(), 3);
-  outpw(0x3CE, 0x0204);
+  outpw(vga::graphics_index_port, 0x02 << 8 | vga::gc_read_map);
   EXPECT_EQ(vga().read_map(), 2);
-  outp(0x3CE, 8);
-  EXPECT_EQ(inp(0x3CF), 0x55);
+  outp(vga::graphics_index_port, vga::gc_bit_mask);
+  EXPECT_EQ(inp(vga::graphics_data_port), 0x55);
 }
 
 TEST_F(VgaPorts, DacIndexAdvancesAfterEachTriple) {
-  outp(0x3C8, 250);
+  outp(vga::dac_write_index_port, 250);
   const int bytes[] = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
-  for (int b : bytes) outp(0x3C9, b);
+  for (int b : bytes) outp(vga::dac_data_port, b);
   EXPECT_EQ(vga().dac(250).r, 1);
   EXPECT_EQ(vga().dac(251).b, 0x3F) << "components keep 6 bits";
   EXPECT_EQ(vga().dac(255).g, 17);
@@ -47,43 +48,43 @@ TEST_F(VgaPorts, DacIndexAdvancesAfterEachTriple) {
   EXPECT_EQ(dac[1].a, 251);
   EXPECT_EQ(dac[1].d, 0x3F);
   // Reading back walks the same way from the read index.
-  outp(0x3C7, 251);
-  EXPECT_EQ(inp(0x3C9), 4);
-  EXPECT_EQ(inp(0x3C9), 5);
-  EXPECT_EQ(inp(0x3C9), 0x3F);
-  EXPECT_EQ(inp(0x3C9), 7);
+  outp(vga::dac_read_index_port, 251);
+  EXPECT_EQ(inp(vga::dac_data_port), 4);
+  EXPECT_EQ(inp(vga::dac_data_port), 5);
+  EXPECT_EQ(inp(vga::dac_data_port), 0x3F);
+  EXPECT_EQ(inp(vga::dac_data_port), 7);
 }
 
 TEST_F(VgaPorts, PartialTripleChangesNothing) {
   const pc::Rgb6 before = vga().dac(4);
-  outp(0x3C8, 4);
-  outp(0x3C9, 60);
-  outp(0x3C9, 61);
+  outp(vga::dac_write_index_port, 4);
+  outp(vga::dac_data_port, 60);
+  outp(vga::dac_data_port, 61);
   EXPECT_EQ(vga().dac(4).r, before.r);
   EXPECT_TRUE(seen.of("dac").empty());
-  outp(0x3C8, 5);  // a new index starts a new triple
-  for (int v : {1, 2, 3}) outp(0x3C9, v);
+  outp(vga::dac_write_index_port, 5);  // a new index starts a new triple
+  for (int v : {1, 2, 3}) outp(vga::dac_data_port, v);
   EXPECT_EQ(vga().dac(5).b, 3);
   EXPECT_EQ(vga().dac(4).r, before.r);
 }
 
 TEST_F(VgaPorts, AttributeFlipFlopAlternatesAndStatusReadResetsIt) {
-  inp(0x3DA);
-  outp(0x3C0, 0x03);
-  outp(0x3C0, 0x2A);
-  outp(0x3C0, 0x04);  // index again after the data
-  outp(0x3C0, 0x15);
+  inp(vga::input_status_1_port);
+  outp(vga::attribute_port, 0x03);
+  outp(vga::attribute_port, 0x2A);
+  outp(vga::attribute_port, 0x04);  // index again after the data
+  outp(vga::attribute_port, 0x15);
   EXPECT_EQ(vga().palette(3), 0x2A);
   EXPECT_EQ(vga().palette(4), 0x15);
   // Index written, then the status read: the next byte is an index again.
-  outp(0x3C0, 0x05);
-  inp(0x3DA);
-  outp(0x3C0, 0x06);
-  outp(0x3C0, 0x11);
+  outp(vga::attribute_port, 0x05);
+  inp(vga::input_status_1_port);
+  outp(vga::attribute_port, 0x06);
+  outp(vga::attribute_port, 0x11);
   EXPECT_EQ(vga().palette(5), 0x05) << "the mode's default stays";
   EXPECT_EQ(vga().palette(6), 0x11);
-  outp(0x3C0, 0x26);
-  EXPECT_EQ(inp(0x3C1), 0x11);
+  outp(vga::attribute_port, vga::attr_palette_address_source | 6);
+  EXPECT_EQ(inp(vga::attribute_read_port), 0x11);
   auto writes = seen.of("palette");
   ASSERT_EQ(writes.size(), 3u);
   EXPECT_EQ(writes[2].a, 6);
@@ -91,15 +92,15 @@ TEST_F(VgaPorts, AttributeFlipFlopAlternatesAndStatusReadResetsIt) {
 }
 
 TEST_F(VgaPorts, PixelColourGoesThroughPaletteThenDacAndPelMask) {
-  inp(0x3DA);
-  outp(0x3C0, 0x05);
-  outp(0x3C0, 0x2B);
-  outp(0x3C0, 0x20);
-  outp(0x3C8, 0x2B);
-  for (int v : {10, 20, 30}) outp(0x3C9, v);
+  inp(vga::input_status_1_port);
+  outp(vga::attribute_port, 0x05);
+  outp(vga::attribute_port, 0x2B);
+  outp(vga::attribute_port, vga::attr_palette_address_source);
+  outp(vga::dac_write_index_port, 0x2B);
+  for (int v : {10, 20, 30}) outp(vga::dac_data_port, v);
   EXPECT_EQ(vga().dac_index_of(5), 0x2B);
   EXPECT_EQ(vga().colour_of(5).g, 20);
-  outp(0x3C6, 0x0F);
+  outp(vga::pel_mask_port, 0x0F);
   EXPECT_EQ(vga().dac_index_of(5), 0x0B);
 }
 
@@ -122,14 +123,14 @@ TEST_P(Retrace, StatusBitThreeFollowsTheFrameTimeline) {
   const uint64_t frame_us = static_cast<uint64_t>(1e6 / GetParam().hz);
   int starts = 0;
   uint64_t in_retrace_us = 0;
-  bool was = (inp(0x3DA) & 8) != 0;
+  bool was = (inp(vga::input_status_1_port) & vga::status_vertical_retrace) != 0;
   for (uint64_t t = 0; t < 10 * frame_us; t += 10) {
     clock.advance_us(10);
-    int status = inp(0x3DA);
-    bool now = (status & 8) != 0;
+    int status = inp(vga::input_status_1_port);
+    bool now = (status & vga::status_vertical_retrace) != 0;
     if (now) {
       in_retrace_us += 10;
-      EXPECT_TRUE(status & 1) << "the display is blanked during retrace";
+      EXPECT_TRUE(status & vga::status_display_disabled) << "the display is blanked during retrace";
     }
     if (now && !was) ++starts;
     was = now;

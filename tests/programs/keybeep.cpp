@@ -29,7 +29,7 @@ int keybeep(void) {
     if (extended) continue;
     switch (code) {
       case 'b':
-        play_tone(2);
+        play_tone(tone_refusal);
         break;
       case 'g':
         set_mode(0x12);

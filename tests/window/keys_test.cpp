@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/window_keys.h"
+#include "pc/key_codes.h"
 
 namespace {
 
@@ -20,31 +21,31 @@ struct KeyCase {
 };
 
 const KeyCase key_cases[] = {
-    {"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, {Kind::extended, 72}},
-    {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, {Kind::extended, 80}},
-    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, {Kind::extended, 75}},
-    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, {Kind::extended, 77}},
-    {"Home", SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, {Kind::extended, 71}},
-    {"End", SDL_SCANCODE_END, SDLK_END, KMOD_NONE, {Kind::extended, 79}},
-    {"PgUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_NONE, {Kind::extended, 73}},
-    {"PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, {Kind::extended, 81}},
-    {"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_NONE, {Kind::extended, 82}},
-    {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, {Kind::extended, 83}},
-    {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, {Kind::extended, 59}},
-    {"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, {Kind::extended, 63}},
-    {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, {Kind::extended, 68}},
-    {"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, {Kind::extended, 133}},
-    {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, {Kind::extended, 134}},
+    {"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, {Kind::extended, scan::up}},
+    {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, {Kind::extended, scan::down}},
+    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, {Kind::extended, scan::left}},
+    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, {Kind::extended, scan::right}},
+    {"Home", SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, {Kind::extended, scan::home}},
+    {"End", SDL_SCANCODE_END, SDLK_END, KMOD_NONE, {Kind::extended, scan::end}},
+    {"PgUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_NONE, {Kind::extended, scan::page_up}},
+    {"PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, {Kind::extended, scan::page_down}},
+    {"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_NONE, {Kind::extended, scan::insert}},
+    {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, {Kind::extended, scan::del}},
+    {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, {Kind::extended, scan::f1}},
+    {"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, {Kind::extended, scan::f5}},
+    {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, {Kind::extended, scan::f10}},
+    {"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, {Kind::extended, scan::f11}},
+    {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, {Kind::extended, scan::f12}},
     // Held modifiers do not change an extended key.
-    {"Shift+Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_LSHIFT, {Kind::extended, 72}},
-    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, {Kind::character, 13}},
-    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, {Kind::character, 13}},
-    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, {Kind::character, 27}},
-    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, {Kind::character, 8}},
-    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, {Kind::character, 9}},
+    {"Shift+Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_LSHIFT, {Kind::extended, scan::up}},
+    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, {Kind::character, key::enter}},
+    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, {Kind::character, key::enter}},
+    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, {Kind::character, key::escape}},
+    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, {Kind::character, key::backspace}},
+    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, {Kind::character, key::tab}},
     {"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, {Kind::character, 1}},
-    {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, {Kind::character, 3}},
-    {"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, {Kind::character, 26}},
+    {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, {Kind::character, key::ctrl_c}},
+    {"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, {Kind::character, key::ctrl_z}},
     // The letter the layout shows counts: Ctrl with the key that types Q on
     // a French keyboard (the A position) is Ctrl-Q.
     {"Ctrl+Q on AZERTY", SDL_SCANCODE_A, SDLK_q, KMOD_LCTRL, {Kind::character, 17}},
@@ -60,9 +61,9 @@ const KeyCase key_cases[] = {
     {"Ctrl+Alt+letter", SDL_SCANCODE_E, SDLK_e, KMOD_LCTRL | KMOD_RALT, {}},
     {"Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, {}},
     // The keypad: cursor keys without Num Lock, digits (as text) with it.
-    {"keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, {Kind::extended, 72}},
-    {"keypad 3", SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NONE, {Kind::extended, 81}},
-    {"keypad .", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, {Kind::extended, 83}},
+    {"keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, {Kind::extended, scan::up}},
+    {"keypad 3", SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NONE, {Kind::extended, scan::page_down}},
+    {"keypad .", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, {Kind::extended, scan::del}},
     {"keypad 8, Num Lock", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, {}},
 };
 

@@ -14,6 +14,7 @@
 #include "host/window_layout.h"
 #include "pc/dos_process.h"
 #include "pc/dos_regs.h"
+#include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "pc/screen_render.h"
 
@@ -115,12 +116,12 @@ struct DeliveryCase {
 
 TEST_F(WindowHostTest, KeysArriveAsTheDosKeyboardHoldsThem) {
   const DeliveryCase cases[] = {
-      {"Up", {key_down(SDL_SCANCODE_UP, SDLK_UP)}, {0, 72}},
-      {"F12", {key_down(SDL_SCANCODE_F12, SDLK_F12)}, {0, 134}},
+      {"Up", {key_down(SDL_SCANCODE_UP, SDLK_UP)}, {key::extended_prefix, scan::up}},
+      {"F12", {key_down(SDL_SCANCODE_F12, SDLK_F12)}, {key::extended_prefix, scan::f12}},
       {"letters as text", {key_down(SDL_SCANCODE_Q, SDLK_q), text("q"), text("Hé")}, {'q', 'H', 0x82}},
       {"Enter and Esc", {key_down(SDL_SCANCODE_RETURN, SDLK_RETURN), key_down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
-       {13, 27}},
-      {"Ctrl-C", {key_down(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL)}, {3}},
+       {key::enter, key::escape}},
+      {"Ctrl-C", {key_down(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL)}, {key::ctrl_c}},
       {"Alt+Enter is the window's", {key_down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}, {}},
   };
   for (const DeliveryCase& c : cases) {
@@ -150,7 +151,7 @@ TEST_F(WindowHostTest, BusyProgramSeesTheCloseButNoKeys) {
   EXPECT_FALSE(pc::machine().keyboard.has_byte());
   // The key waits for the program's next read.
   pc::machine().wait_for_input(0);
-  EXPECT_EQ(take_bytes(), (std::vector<uint8_t>{0, 72}));
+  EXPECT_EQ(take_bytes(), (std::vector<uint8_t>{key::extended_prefix, scan::up}));
 
   // A close queued behind a key is still seen by a busy program.
   push(key_down(SDL_SCANCODE_DOWN, SDLK_DOWN));
