@@ -14,22 +14,9 @@
 #include <cstring>
 #include <map>
 
-#include "pc/machine.h"
 
 namespace pc {
 namespace {
-
-struct DriveState {
-  bool initialised = false;
-  char current = 'C';
-  std::map<char, std::string> roots;
-  std::map<char, std::vector<std::string>> directories;
-};
-
-DriveState& state() {
-  static DriveState s;
-  return s;
-}
 
 std::string canonical(const std::string& path) {
   char resolved[PATH_MAX];
@@ -37,28 +24,7 @@ std::string canonical(const std::string& path) {
   return resolved;
 }
 
-void initialise() {
-  DriveState& s = state();
-  if (s.initialised) return;
-  s.initialised = true;
-  s.current = 'C';
-  s.roots.clear();
-  s.directories.clear();
-  for (const auto& [letter, dir] : machine().options().drives) {
-    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (upper < 'A' || upper > 'Z') continue;
-    std::string root = canonical(dir);
-    struct stat st;
-    if (!root.empty() && stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) s.roots[upper] = root;
-  }
-  if (!s.roots.count('C')) {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd)) {
-      std::string root = canonical(cwd);
-      if (!root.empty()) s.roots['C'] = root;
-    }
-  }
-}
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool upper_equal(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -115,55 +81,55 @@ std::string find_entry(const std::string& dir, const std::string& part) {
 
 }  // namespace
 
-std::string drive_root(char letter) {
-  initialise();
-  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  auto it = state().roots.find(upper);
-  return it == state().roots.end() ? std::string() : it->second;
+void DosDrives::reset(const std::map<char, std::string>& mounts) {
+  current_ = 'C';
+  roots_.clear();
+  directories_.clear();
+  for (const auto& [letter, dir] : mounts) {
+    const char drive = upper(letter);
+    if (drive < 'A' || drive > 'Z') continue;
+    std::string root = canonical(dir);
+    struct stat st;
+    if (!root.empty() && stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) roots_[drive] = root;
+  }
+  if (!roots_.count('C')) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) {
+      std::string root = canonical(cwd);
+      if (!root.empty()) roots_['C'] = root;
+    }
+  }
 }
 
-char current_drive() {
-  initialise();
-  return state().current;
+std::string DosDrives::root(char letter) const {
+  auto it = roots_.find(upper(letter));
+  return it == roots_.end() ? std::string() : it->second;
 }
 
-bool set_current_drive(char letter) {
-  if (drive_root(letter).empty()) return false;
-  state().current = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+bool DosDrives::set_current(char letter) {
+  if (root(letter).empty()) return false;
+  current_ = upper(letter);
   return true;
 }
 
-const std::vector<std::string>& drive_directory(char letter) {
-  initialise();
-  if (letter == 0) letter = state().current;
-  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  return state().directories[letter];
+const std::vector<std::string>& DosDrives::directory(char letter) {
+  return directories_[letter == 0 ? current_ : upper(letter)];
 }
 
-void set_drive_directory(char letter, const std::vector<std::string>& components) {
-  initialise();
-  if (letter == 0) letter = state().current;
-  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  state().directories[letter] = components;
+void DosDrives::set_directory(char letter, const std::vector<std::string>& components) {
+  directories_[letter == 0 ? current_ : upper(letter)] = components;
 }
 
-void reset_dos_drives() {
-  abandon_dos_writes();
-  // The mounts are read again from the machine's options when next needed.
-  state().initialised = false;
-}
-
-int resolve_dos_name(const char* name, DosLocation& location) {
-  initialise();
+int DosDrives::resolve(const char* name, DosLocation& location) {
   location = DosLocation{};
   if (!name) return ENOENT;
   std::string rest = name;
-  char drive = state().current;
+  char drive = current_;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    drive = upper(rest[0]);
     rest.erase(0, 2);
   }
-  std::string root = drive_root(drive);
+  std::string root = this->root(drive);
   if (root.empty()) return ENOENT;
   location.drive = drive;
 
@@ -185,7 +151,7 @@ int resolve_dos_name(const char* name, DosLocation& location) {
   // A trailing separator names the directory itself ("C:\DIR\").
   if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
 
-  std::vector<std::string> components = absolute ? std::vector<std::string>{} : drive_directory(drive);
+  std::vector<std::string> components = absolute ? std::vector<std::string>{} : directory(drive);
   // A name that is only a drive (or only a root) is the directory itself.
   bool names_directory = parts.size() == 1 && parts[0].empty();
   if (names_directory) parts.clear();

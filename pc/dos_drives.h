@@ -2,6 +2,7 @@
 // the current drive and each drive's current directory, and the lookup that
 // turns a DOS name into a host path without ever leaving the mounted tree.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,34 +20,38 @@ struct DosLocation {
   bool is_directory = false;
 };
 
-// Resolves `name` (optional drive letter and colon, backslashes or slashes
-// between components, case insensitive). The last component need not exist;
-// every one before it must be a directory. Returns 0, or an errno value:
-// ENOENT (no such drive, no such directory, empty name), EINVAL (characters
-// DOS does not allow in names), EACCES (an entry that leads outside the
-// drive, or a link that does not resolve).
-int resolve_dos_name(const char* name, DosLocation& location);
+class DosDrives {
+ public:
+  // Back to a freshly started DOS: drive C current, every drive at its
+  // root. `mounts` maps drive letters to host directories; drive C is the
+  // host's current directory unless `mounts` names another.
+  void reset(const std::map<char, std::string>& mounts);
 
-// The host directory drive `letter` is mounted on, as a canonical absolute
-// path; empty when the drive is not mounted. Drive C is the directory the
-// program was started in unless the machine options mount another.
-std::string drive_root(char letter);
+  // Resolves `name` (optional drive letter and colon, backslashes or
+  // slashes between components, case insensitive). The last component need
+  // not exist; every one before it must be a directory. Returns 0, or an
+  // errno value: ENOENT (no such drive, no such directory, empty name),
+  // EINVAL (characters DOS does not allow in names), EACCES (an entry that
+  // leads outside the drive, or a link that does not resolve).
+  int resolve(const char* name, DosLocation& location);
 
-char current_drive();
-// Makes `letter` the current drive; false when it is not mounted.
-bool set_current_drive(char letter);
+  // The host directory drive `letter` is mounted on, as a canonical
+  // absolute path; empty when the drive is not mounted.
+  std::string root(char letter) const;
 
-// The current directory of `letter` (0: the current drive), below its root.
-const std::vector<std::string>& drive_directory(char letter);
-void set_drive_directory(char letter, const std::vector<std::string>& components);
+  char current() const { return current_; }
+  // Makes `letter` the current drive; false when it is not mounted.
+  bool set_current(char letter);
 
-// Back to a freshly started DOS: drive C current, every drive at its root,
-// mounts read again from the machine options; files still open for writing
-// are abandoned (their temporary files removed, the targets untouched).
-void reset_dos_drives();
+  // The current directory of `letter` (0: the current drive), below its
+  // root.
+  const std::vector<std::string>& directory(char letter);
+  void set_directory(char letter, const std::vector<std::string>& components);
 
-// Abandons every file still open for writing: removes its temporary file so
-// that the target stays as it was. Called when the program ends.
-void abandon_dos_writes();
+ private:
+  char current_ = 'C';
+  std::map<char, std::string> roots_;
+  std::map<char, std::vector<std::string>> directories_;
+};
 
 }  // namespace pc

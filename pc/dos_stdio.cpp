@@ -41,16 +41,6 @@ void console_write(const char* data, size_t size) {
   }
 }
 
-// The characters of one typed line with the screen cells each one's echo
-// took, so that Backspace can take the echo back.
-struct LineInput {
-  std::string ready;  // delivered text not yet read by the C library
-  size_t ready_pos = 0;
-  bool ended = false;  // Ctrl-Z typed: no input after what is ready
-};
-
-LineInput line_input;
-
 // Echoes one typed character, control characters as ^X; returns the cells
 // the echo moved the cursor by.
 int echo_char(uint8_t c) {
@@ -130,22 +120,17 @@ ssize_t dos_stdout_write(void*, const char* data, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-FILE* host_stdin = nullptr;
-FILE* host_stdout = nullptr;
-FILE* dos_stdin = nullptr;
-FILE* dos_stdout = nullptr;
-
 }  // namespace
 
-void install_dos_streams() {
-  if (dos_stdin != nullptr) return;
+void DosStandardStreams::install() {
+  if (dos_stdin_ != nullptr) return;
   std::fflush(stdout);
-  line_input = LineInput{};
+  line_input_ = LineInput{};
   cookie_io_functions_t in_functions{};
   in_functions.read = dos_stdin_read;
   cookie_io_functions_t out_functions{};
   out_functions.write = dos_stdout_write;
-  FILE* in = fopencookie(&line_input, "r", in_functions);
+  FILE* in = fopencookie(&line_input_, "r", in_functions);
   FILE* out = fopencookie(nullptr, "w", out_functions);
   if (in == nullptr || out == nullptr) {
     if (in) std::fclose(in);
@@ -154,23 +139,27 @@ void install_dos_streams() {
     return;
   }
   std::setvbuf(out, nullptr, _IONBF, 0);
-  host_stdin = stdin;
-  host_stdout = stdout;
-  dos_stdin = in;
-  dos_stdout = out;
-  stdin = dos_stdin;
-  stdout = dos_stdout;
+  host_stdin_ = stdin;
+  host_stdout_ = stdout;
+  dos_stdin_ = in;
+  dos_stdout_ = out;
+  stdin = dos_stdin_;
+  stdout = dos_stdout_;
 }
 
-void restore_host_streams() {
-  if (dos_stdin == nullptr) return;
-  std::fflush(dos_stdout);
-  stdin = host_stdin;
-  stdout = host_stdout;
-  std::fclose(dos_stdin);
-  std::fclose(dos_stdout);
-  dos_stdin = dos_stdout = nullptr;
-  line_input = LineInput{};
+void DosStandardStreams::restore() {
+  if (dos_stdin_ == nullptr) return;
+  std::fflush(dos_stdout_);
+  stdin = host_stdin_;
+  stdout = host_stdout_;
+  std::fclose(dos_stdin_);
+  std::fclose(dos_stdout_);
+  dos_stdin_ = dos_stdout_ = nullptr;
+  line_input_ = LineInput{};
 }
+
+void install_dos_streams() { machine().dos.stdio.install(); }
+
+void restore_host_streams() { machine().dos.stdio.restore(); }
 
 }  // namespace pc

@@ -2,17 +2,47 @@
 // program runs they stand in for the C library's `stdin` and `stdout`, so
 // printf, scanf and getchar work as they do under DOS.
 #pragma once
+#include <cstdio>
+#include <string>
 
 namespace pc {
 
-// Standard input: the keyboard, one line at a time, typed with echo and
+// The characters of one typed line not yet read by the C library.
+struct LineInput {
+  std::string ready;  // delivered text not yet read
+  size_t ready_pos = 0;
+  bool ended = false;  // Ctrl-Z typed: no input after what is ready
+};
+
+// The DOS standard streams while they stand in for the host's.
+class DosStandardStreams {
+ public:
+  DosStandardStreams() = default;
+  ~DosStandardStreams() { restore(); }
+  DosStandardStreams(const DosStandardStreams&) = delete;
+  DosStandardStreams& operator=(const DosStandardStreams&) = delete;
+
+  void install();
+  void restore();
+  bool installed() const { return dos_stdin_ != nullptr; }
+
+ private:
+  LineInput line_input_;
+  FILE* host_stdin_ = nullptr;
+  FILE* host_stdout_ = nullptr;
+  FILE* dos_stdin_ = nullptr;
+  FILE* dos_stdout_ = nullptr;
+};
+
+// Installs the machine's DOS standard streams. Standard input: the keyboard, one line at a time, typed with echo and
 // DOS's line editing (Backspace, Esc to start over), delivered with its
 // newline when Enter is pressed; a line with Ctrl-Z in it ends the input
 // after the characters before the Ctrl-Z. Standard output: the host's standard output (fd 1), byte for
 // byte and unbuffered, and the PC's text screen. Installing twice keeps
 // the first installation.
 void install_dos_streams();
-// Puts the host's own streams back and closes the DOS ones.
+// Puts the host's own streams back and closes the DOS ones; the machine's
+// reset does the same.
 void restore_host_streams();
 
 }  // namespace pc

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "pc/dos_regs.h"
-#include "pc/graph_state.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/vga_registers.h"
@@ -46,15 +45,8 @@ const ModeGeometry& geometry_of(uint8_t mode) {
   return unknown_mode;
 }
 
-// The drawing state.
-struct GraphState {
-  short colour = 15;
-  short text_colour = 15;
-  short pen_x = 0, pen_y = 0;
-  short text_row = 1, text_col = 1;
-};
-
-GraphState state;
+// The drawing state, which the machine owns.
+pc::GraphState& drawing_state() { return pc::machine().graph; }
 
 // The mode the video BIOS reports (function 0Fh), asked at every call, so
 // that the library always draws for the mode that is active, however it
@@ -313,12 +305,6 @@ void draw_cell(const ModeGeometry& g, int row, int col, uint8_t c, uint8_t colou
 
 }  // namespace
 
-namespace pc {
-
-void graph_reset() { state = GraphState{}; }
-
-}  // namespace pc
-
 short gr_setvideomode(short mode) {
   if (mode < 0 || mode > 0xFF) return 0;
   REGS r{};
@@ -328,33 +314,37 @@ short gr_setvideomode(short mode) {
   const uint8_t now = active_mode();
   // A mode that did not take leaves the state as it was.
   if (now != (mode & 0x7F)) return 0;
-  state = GraphState{};
+  drawing_state() = pc::GraphState{};
   const ModeGeometry& g = geometry_of(now);
   return g.mode == unknown_mode.mode ? 0 : static_cast<short>(g.rows);
 }
 
 short gr_setcolor(short colour) {
+  pc::GraphState& state = drawing_state();
   const short previous = state.colour;
   state.colour = colour;
   return previous;
 }
 
-short gr_getcolor(void) { return state.colour; }
+short gr_getcolor(void) { return drawing_state().colour; }
 
 short gr_settextcolor(short colour) {
+  pc::GraphState& state = drawing_state();
   const short previous = state.text_colour;
   state.text_colour = colour;
   return previous;
 }
 
-short gr_gettextcolor(void) { return state.text_colour; }
+short gr_gettextcolor(void) { return drawing_state().text_colour; }
 
 void gr_moveto(short x, short y) {
+  pc::GraphState& state = drawing_state();
   state.pen_x = x;
   state.pen_y = y;
 }
 
 void gr_lineto(short x, short y) {
+  pc::GraphState& state = drawing_state();
   const ModeGeometry& g = geometry();
   int x0 = state.pen_x, y0 = state.pen_y;
   state.pen_x = x;
@@ -391,6 +381,7 @@ void gr_lineto(short x, short y) {
 }
 
 void gr_rectangle(short control, short x1, short y1, short x2, short y2) {
+  pc::GraphState& state = drawing_state();
   const ModeGeometry& g = geometry();
   if (!drawable(g) || (control != GR_FILL && control != GR_BORDER)) return;
   normalise(x1, x2);
@@ -411,6 +402,7 @@ void gr_rectangle(short control, short x1, short y1, short x2, short y2) {
 }
 
 TextPosition gr_settextposition(short row, short col) {
+  pc::GraphState& state = drawing_state();
   const TextPosition previous{state.text_row, state.text_col};
   const ModeGeometry& g = geometry();
   state.text_row = static_cast<short>(std::clamp<int>(row, 1, g.rows));
@@ -418,13 +410,17 @@ TextPosition gr_settextposition(short row, short col) {
   return previous;
 }
 
-TextPosition gr_gettextposition(void) { return TextPosition{state.text_row, state.text_col}; }
+TextPosition gr_gettextposition(void) {
+  const pc::GraphState& state = drawing_state();
+  return TextPosition{state.text_row, state.text_col};
+}
 
 // Each byte is one code-page-437 character cell, control bytes included,
 // except "\n", which moves to column 1 of the next row. After the last
 // column the text goes on at column 1 of the next row; after the bottom
 // row it goes on at row 1 (the library does not scroll the screen).
 void gr_outtext(const char* text) {
+  pc::GraphState& state = drawing_state();
   if (!text) return;
   const ModeGeometry& g = geometry();
   auto next_row = [&] {

@@ -4,22 +4,21 @@
 
 #include <cstdio>
 
-#include "pc/dos_drives.h"
 #include "pc/dos_process.h"
-#include "pc/graph_state.h"
 #include "pc/timer_ports.h"
 #include "pc/vga_registers.h"
 
 namespace pc {
 
 // A machine of its own is ready to use at once; the global one gets its
-// full reset (font, drives, drawing state) on first use, below.
+// full reset (font, drives) on first use, below.
 Machine::Machine() {
   clock.reset();
   vga.reset();
   vga.attach(&observers);
   pit_speaker.reset(&clock, &observers);
   text.clear();
+  dos.drives.reset({});
   set_video_mode(0x03);
 }
 
@@ -37,7 +36,8 @@ Machine& machine() {
 
 void Machine::reset(const MachineOptions& options) {
   options_ = options;
-  reset_dos_drives();
+  // Files a program left open are closed before anything else goes.
+  dos.reset(options.drives);
   host = nullptr;
   observers.clear();
   clock.reset(options.start_ms_of_day);
@@ -67,7 +67,7 @@ void Machine::reset(const MachineOptions& options) {
   }
 
   set_video_mode(0x03);
-  graph_reset();
+  graph = GraphState{};
 }
 
 uint8_t Machine::port_in(uint16_t port) {

@@ -1,6 +1,7 @@
-// The one emulated PC: every device, the BIOS and DOS state, and the port
-// and interrupt dispatch that the DOS C library calls reach. Reset it to
-// start from a clean PC (every test does).
+// The one emulated PC: every device, the BIOS and DOS state, the graphics
+// library's state, and the port and interrupt dispatch that the DOS C
+// library calls reach. Reset it to start from a clean PC (every test does);
+// everything a reset clears is a member here.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -8,9 +9,11 @@
 #include <string>
 
 #include "pc/clock.h"
+#include "pc/dos.h"
 #include "pc/dos_regs.h"
 #include "pc/floppy.h"
 #include "pc/font.h"
+#include "pc/graph_state.h"
 #include "pc/host_link.h"
 #include "pc/keyboard.h"
 #include "pc/observer.h"
@@ -88,6 +91,10 @@ class Machine {
   Floppies floppies;
   Font font;
   VideoBiosState video_bios;
+  // The graphics library's drawing state.
+  GraphState graph;
+  // DOS: drives, open files, standard streams.
+  Dos dos;
 
  private:
   void video_bios_call(REGS& regs, SREGS& sregs);

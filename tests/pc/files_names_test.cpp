@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "files_support.h"
-#include "pc/dos_drives.h"
 #include "pc/dos_files.h"
 
 using files_test::ScratchDrive;
@@ -72,10 +71,10 @@ TEST_F(DosNames, ResolveOntoTheDrive) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
     pc::DosLocation where;
-    int error = pc::resolve_dos_name(c.name, where);
+    int error = pc::machine().dos.drives.resolve(c.name, where);
     EXPECT_EQ(error, c.error);
     if (c.error == 0 && error == 0) {
-      EXPECT_EQ(where.host_path, pc::drive_root('C') + "/" + c.relative);
+      EXPECT_EQ(where.host_path, pc::machine().dos.drives.root('C') + "/" + c.relative);
       EXPECT_EQ(where.exists, c.exists);
     }
   }
@@ -97,10 +96,10 @@ TEST_F(DosNames, EscapesCannotBeOpenedOrCreated) {
 TEST_F(DosNames, ExactSpellingWinsOverAnotherCase) {
   files_test::write_file(drive.path("pal1"), "lower\r\n");
   pc::DosLocation where;
-  ASSERT_EQ(pc::resolve_dos_name("pal1", where), 0);
-  EXPECT_EQ(where.host_path, pc::drive_root('C') + "/pal1");
-  ASSERT_EQ(pc::resolve_dos_name("PAL1", where), 0);
-  EXPECT_EQ(where.host_path, pc::drive_root('C') + "/PAL1");
+  ASSERT_EQ(pc::machine().dos.drives.resolve("pal1", where), 0);
+  EXPECT_EQ(where.host_path, pc::machine().dos.drives.root('C') + "/pal1");
+  ASSERT_EQ(pc::machine().dos.drives.resolve("PAL1", where), 0);
+  EXPECT_EQ(where.host_path, pc::machine().dos.drives.root('C') + "/PAL1");
 }
 
 TEST_F(DosNames, UnmountedDriveFailsToOpen) {
@@ -116,8 +115,8 @@ TEST(DosDrives, DriveCDefaultsToTheStartDirectory) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   char real[4096];
   ASSERT_NE(realpath(cwd, real), nullptr);
-  EXPECT_EQ(pc::drive_root('C'), real);
-  EXPECT_EQ(pc::drive_root('D'), "");
+  EXPECT_EQ(pc::machine().dos.drives.root('C'), real);
+  EXPECT_EQ(pc::machine().dos.drives.root('D'), "");
 }
 
 TEST(DosDrives, OtherDrivesMountAndBecomeCurrent) {

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "files_support.h"
-#include "pc/dos_drives.h"
 #include "pc/dos_files.h"
 
 using files_test::ScratchDrive;
@@ -221,7 +220,7 @@ TEST(DosWrites, ResetAbandonsOpenWrites) {
   ASSERT_NE(f, nullptr);
   fputs("half", f);
   fflush(f);
-  pc::abandon_dos_writes();
+  pc::machine().dos.files.abandon_writes();
   EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);
   fclose(f);
   EXPECT_EQ(files_test::read_file(drive.path("PAL")), "old\r\n");

@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "files_support.h"
 #include "machine_test_support.h"
+#include "pc/dos_files.h"
 #include "pc/dos_process.h"
+#include "pc/dos_stdio.h"
+#include "pc/graph.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/timer_ports.h"
@@ -50,6 +54,70 @@ TEST(MachineReset, StartsCleanAndDetachesEverything) {
   EXPECT_TRUE(host.modes.size() == 1) << "the host was detached";
   EXPECT_EQ(m.vga.palette(6), 0x14) << "mode 3's palette is loaded";
   EXPECT_EQ(m.vga.dac(7).r, 42);
+}
+
+// Everything DOS and the graphics library hold is the machine's: a reset
+// clears it all, whichever way the program left it.
+TEST(MachineReset, ClearsDosAndTheGraphicsLibrary) {
+  const std::string c = files_test::make_scratch_dir(), d = files_test::make_scratch_dir();
+  files_test::write_file(c + "/PAL", "old\r\n");
+  mkdir((d + "/SUB").c_str(), 0755);
+  pc::MachineOptions options;
+  options.drives['C'] = c;
+  options.drives['D'] = d;
+  auto& m = pc::machine();
+  m.reset(options);
+  FILE* host_stdin = stdin;
+
+  gr_setvideomode(0x12);
+  gr_setcolor(4);
+  gr_settextcolor(9);
+  gr_settextposition(7, 11);
+  gr_moveto(100, 200);
+  ASSERT_EQ(dos_chdir("D:SUB"), 0);
+  ASSERT_EQ(dos_system("D:"), 0);
+  FILE* reading = dos_fopen("C:PAL", "rt");
+  FILE* writing = dos_fopen("C:PAL", "wt");
+  ASSERT_NE(reading, nullptr);
+  ASSERT_NE(writing, nullptr);
+  fputs("half", writing);
+  fflush(writing);
+  pc::install_dos_streams();
+
+  m.reset(options);
+  EXPECT_EQ(gr_getcolor(), 15);
+  EXPECT_EQ(gr_gettextcolor(), 15);
+  EXPECT_EQ(gr_gettextposition().row, 1);
+  EXPECT_EQ(gr_gettextposition().col, 1);
+  char cwd[80];
+  ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "C:\\");
+  ASSERT_EQ(dos_system("D:"), 0);
+  ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "D:\\") << "each drive is back at its root";
+  EXPECT_EQ(stdin, host_stdin) << "the host's streams are back";
+  // The open files were closed; the one being written was abandoned.
+  EXPECT_EQ(files_test::read_file(c + "/PAL"), "old\r\n");
+  EXPECT_EQ(files_test::entries(c), std::vector<std::string>{"PAL"});
+
+  m.reset();
+  files_test::remove_tree(c);
+  files_test::remove_tree(d);
+}
+
+// A machine of its own beside the global one shares nothing with it.
+TEST(MachineReset, ASecondMachineIsIndependent) {
+  auto& m = pc::machine();
+  m.reset();
+  pc::Machine other;
+  other.graph.colour = 3;
+  ASSERT_TRUE(other.dos.drives.set_current('C'));
+  other.dos.drives.set_directory('C', {"ELSEWHERE"});
+  other.keyboard.push_char('x');
+  EXPECT_EQ(gr_getcolor(), 15);
+  EXPECT_TRUE(m.dos.drives.directory('C').empty());
+  EXPECT_FALSE(m.keyboard.has_byte());
+  EXPECT_EQ(other.dos.drives.root('C'), m.dos.drives.root('C'));
 }
 
 TEST(MachineReset, FontProblemIsKeptNotFatal) {

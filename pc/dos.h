@@ -1,0 +1,28 @@
+// DOS as the PC runs it: the drives with their current directories, the
+// files the program has open and its standard streams. The machine owns
+// one; the DOS C library's functions reach it through pc::machine().
+#pragma once
+#include <map>
+#include <string>
+
+#include "pc/dos_drives.h"
+#include "pc/dos_open_files.h"
+#include "pc/dos_stdio.h"
+
+namespace pc {
+
+struct Dos {
+  // A freshly started DOS on `mounts` (see DosDrives::reset); whatever a
+  // program left open is closed first and the host's standard streams are
+  // put back.
+  void reset(const std::map<char, std::string>& mounts);
+  // What DOS does when a program ends: its open files are closed (writes
+  // not completed are abandoned, their targets untouched).
+  void end_program();
+
+  DosDrives drives;
+  DosOpenFiles files;
+  DosStandardStreams stdio;
+};
+
+}  // namespace pc
