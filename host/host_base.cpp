@@ -75,6 +75,9 @@ void HostBase::wait_for_input(int timeout_ms) {
       case ScriptStep::Kind::shot:
         take_shot(step.file);
         break;
+      case ScriptStep::Kind::disk:
+        pc::machine().floppies.next_disk(step.code);
+        break;
     }
   }
   if (real_keyboard_) {
@@ -103,6 +106,12 @@ void HostBase::take_shot(const std::string& path) {
 void HostBase::script_ended() {
   std::fputs("key script ended\n", stderr);
   throw pc::ProgramExit{2};
+}
+
+void HostBase::next_disk_key(bool second_drive) {
+  pc::Floppies& floppies = pc::machine().floppies;
+  const bool only_b = floppies.drive(0).stack.empty() && !floppies.drive(1).stack.empty();
+  floppies.next_disk(second_drive || only_b ? 1 : 0);
 }
 
 void HostBase::video_mode_set(int mode) {

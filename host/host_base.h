@@ -27,7 +27,7 @@ class HostBase : public pc::HostLink {
   bool script_done() const { return next_step_ >= script_.size(); }
 
   // Runs the script up to and including its next key: a shot is written at
-  // that moment, a wait makes this deliver nothing until its time has passed
+  // that moment, a disk change is made then, a wait makes this deliver nothing until its time has passed
   // (returning after at most `timeout_ms`). With the script used up, a host
   // with a real keyboard reads it (read_real_keys); one without ends the
   // program: "key script ended" on stderr, ProgramExit with status 2.
@@ -45,6 +45,11 @@ class HostBase : public pc::HostLink {
   // Writes the picture as it is now (render_screen) as an RGB PNG; on
   // failure returns false with a message in `error`.
   static bool write_shot(const std::string& path, std::string& error);
+
+  // The user's next-disk key: Ctrl+F4 (`second_drive` false) changes the
+  // disk in drive A, or in B when only B was given disks; Ctrl+Shift+F4
+  // (`second_drive` true) the disk in B. The program never sees the key.
+  static void next_disk_key(bool second_drive);
 
   bool terminal_control() const { return terminal_control_; }
   // Whether a shot the script asked for could not be written.

@@ -112,6 +112,16 @@ bool parse_name(const std::string& inside, ScriptStep& step, std::string& error)
     step.file = argument;
     return true;
   }
+  if (word == "disk") {
+    const std::string drive = lower(argument);
+    if (drive != "a" && drive != "b") {
+      error = "key script: " + whole + ": the disk change names floppy drive A or B";
+      return false;
+    }
+    step.kind = ScriptStep::Kind::disk;
+    step.code = drive == "a" ? 0 : 1;
+    return true;
+  }
   error = "key script: unknown name " + whole;
   return false;
 }

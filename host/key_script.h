@@ -1,6 +1,6 @@
 // Key scripts: keys typed in order as if at the keyboard, with names in
 // angle brackets for special keys and for the host's own directives
-// (pauses and screen shots).
+// (pauses, screen shots and disk changes).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,9 +9,11 @@
 namespace host {
 
 struct ScriptStep {
-  enum class Kind { key, extended_key, wait, shot };
+  enum class Kind { key, extended_key, wait, shot, disk };
   Kind kind = Kind::key;
-  int code = 0;          // character code (key) or scan code (extended_key)
+  // Character code (key), scan code (extended_key), or the floppy drive
+  // whose next disk goes in (disk: 0 A, 1 B).
+  int code = 0;
   int wait_ms = 0;       // wait: milliseconds of real time with no key
   std::string file;      // shot: the PNG to write
   bool operator==(const ScriptStep&) const = default;

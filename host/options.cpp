@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace host {
 namespace {
@@ -46,6 +47,31 @@ bool parse_drive_letter(const std::string& text, char& letter) {
   return true;
 }
 
+bool is_floppy(char letter) { return letter == 'A' || letter == 'B'; }
+
+std::vector<std::string> split_commas(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+// Floppy drive `letter` gets its disks, once.
+bool give_disks(pc::MachineOptions& machine, char letter, std::vector<std::string> disks,
+                std::string& error) {
+  std::vector<std::string>& stack = machine.floppy_disks[letter - 'A'];
+  if (!stack.empty()) {
+    error = "drive " + std::string(1, letter) + " is given disks twice (--drive and --floppy)";
+    return false;
+  }
+  stack = std::move(disks);
+  return true;
+}
+
 }  // namespace
 
 std::string usage_text(const char* program_name) {
@@ -61,13 +87,17 @@ std::string usage_text(const char* program_name) {
          "  --mute              no live sound\n"
          "  --font FILE         the 8x16 PSF font for text\n"
          "  --ega               an EGA adapter instead of the VGA\n"
-         "  --floppy A|B        that floppy drive holds a disk\n"
-         "  --drive X=DIR       mount the host directory DIR as DOS drive X\n"
+         "  --floppy A|B        an empty formatted disk in that floppy drive\n"
+         "  --drive X=DIR       mount the host directory DIR as DOS drive X; in floppy\n"
+         "                      drive A or B, a disk holding DIR's files\n"
+         "  --drive A=DIR1,DIR2,...  a stack of disks for drive A (or B): DIR1 in the\n"
+         "                      drive at start, the next one at each disk change\n"
+         "                      (Ctrl+F4, Ctrl+Shift+F4 for B; <disk A> in a key script)\n"
          "  --time HH:MM:SS[.hh]  the DOS time of day at start\n"
          "  --help              show this and run nothing\n"
          "Key scripts: characters stand for themselves; <Enter> <Esc> <Backspace> <Tab>\n"
          "  <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12>\n"
-         "  <lt> <code N> <ext N> <wait MS> <shot FILE.png>\n";
+         "  <lt> <code N> <ext N> <wait MS> <shot FILE.png> <disk A> <disk B>\n";
 }
 
 bool parse_options(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -143,11 +173,12 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
     } else if (arg == "--floppy") {
       if (!take_value()) return false;
       char letter = 0;
-      if (!parse_drive_letter(value, letter) || (letter != 'A' && letter != 'B')) {
+      if (!parse_drive_letter(value, letter) || !is_floppy(letter)) {
         error = "option --floppy takes A or B, not \"" + value + "\"";
         return false;
       }
-      options.machine.disk_in[letter - 'A'] = true;
+      // An empty formatted disk.
+      if (!give_disks(options.machine, letter, {""}, error)) return false;
     } else if (arg == "--drive") {
       if (!take_value()) return false;
       const size_t eq = value.find('=');
@@ -158,13 +189,26 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
                 "\"";
         return false;
       }
-      const std::string dir = value.substr(eq + 1);
-      std::error_code ec;
-      if (!std::filesystem::is_directory(dir, ec)) {
-        error = "option --drive " + std::string(1, letter) + ": " + dir + " is not a directory";
-        return false;
+      const std::string dirs = value.substr(eq + 1);
+      // A floppy drive takes a stack of disks, DIR1,DIR2,...; any other
+      // drive one directory, whatever its name holds.
+      const std::vector<std::string> list =
+          is_floppy(letter) ? split_commas(dirs) : std::vector<std::string>{dirs};
+      for (const std::string& dir : list) {
+        std::error_code ec;
+        if (dir.empty()) {
+          error = "option --drive " + std::string(1, letter) + ": an empty directory name in \"" +
+                  dirs + "\"";
+          return false;
+        }
+        if (!std::filesystem::is_directory(dir, ec)) {
+          error = "option --drive " + std::string(1, letter) + ": " + dir + " is not a directory";
+          return false;
+        }
       }
-      if (!options.machine.drives.emplace(letter, dir).second) {
+      if (is_floppy(letter)) {
+        if (!give_disks(options.machine, letter, list, error)) return false;
+      } else if (!options.machine.drives.emplace(letter, dirs).second) {
         error = "option --drive: drive " + std::string(1, letter) + " is given twice";
         return false;
       }

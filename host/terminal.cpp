@@ -41,6 +41,13 @@ constexpr Sequence sequences[] = {
     {"[[E", scan::f5},
 };
 
+// Ctrl+F4 (and with Shift, drive B's) as xterm, VT220-style and rxvt-style
+// terminals send it: the host's next-disk key.
+constexpr Sequence disk_sequences[] = {
+    {"[1;5S", 0}, {"[14;5~", 0}, {"[14^", 0}, {"O5S", 0},
+    {"[1;6S", 1}, {"[14;6~", 1}, {"[14@", 1}, {"O6S", 1},
+};
+
 int plain_key(unsigned char byte) {
   if (byte == '\n' || byte == '\r') return key::enter;
   if (byte == key::del) return key::backspace;
@@ -61,14 +68,18 @@ void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
   pending_ += static_cast<char>(byte);
   const std::string body = pending_.substr(1);
   bool prefix = false;
-  for (const Sequence& s : sequences) {
-    if (body == s.text) {
-      keys.push_back(extended + s.scan);
-      pending_.clear();
-      return;
+  auto look_up = [&](const auto& table, int base) {
+    for (const Sequence& s : table) {
+      if (body == s.text) {
+        keys.push_back(base + s.scan);
+        pending_.clear();
+        return true;
+      }
+      if (std::strncmp(s.text, body.c_str(), body.size()) == 0) prefix = true;
     }
-    if (std::strncmp(s.text, body.c_str(), body.size()) == 0) prefix = true;
-  }
+    return false;
+  };
+  if (look_up(sequences, extended) || look_up(disk_sequences, next_disk)) return;
   if (prefix) return;
   // Not a sequence we know. An Esc then an Esc: the first was a lone Esc.
   if (byte == esc) {
@@ -129,7 +140,9 @@ void TerminalHost::shutdown() {
 void TerminalHost::deliver(const std::vector<int>& keys) {
   pc::Keyboard& keyboard = pc::machine().keyboard;
   for (int k : keys) {
-    if (k >= TerminalKeyDecoder::extended)
+    if (k >= TerminalKeyDecoder::next_disk)
+      next_disk_key(k != TerminalKeyDecoder::next_disk);
+    else if (k >= TerminalKeyDecoder::extended)
       keyboard.push_extended(static_cast<uint8_t>(k - TerminalKeyDecoder::extended));
     else
       keyboard.push_char(static_cast<uint8_t>(k));

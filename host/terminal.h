@@ -14,10 +14,13 @@ namespace host {
 // Turns terminal input bytes into PC keys: printable and control bytes as
 // themselves (LF and CR as Enter, DEL as Backspace), ANSI cursor, editing
 // and function key sequences as extended keys. Keys come out as codes:
-// ordinary keys as their character code, extended keys as 256 + scan code.
+// ordinary keys as their character code, extended keys as 256 + scan code,
+// and the host's next-disk key (Ctrl+F4) as next_disk, with Shift (drive
+// B's) next_disk + 1.
 class TerminalKeyDecoder {
  public:
   static constexpr int extended = 256;
+  static constexpr int next_disk = 1024;
   // Takes one byte; appends the keys it completes (none while an escape
   // sequence is still incomplete).
   void feed(unsigned char byte, std::vector<int>& keys);

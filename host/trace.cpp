@@ -125,6 +125,11 @@ void TraceWriter::command_run(const std::string& command) {
   line("\"ev\":\"command\",\"command\":" + json_string(command), now_us());
 }
 
+void TraceWriter::disk_changed(int drive, int disk) {
+  const std::string letter(1, static_cast<char>('A' + (drive & 1)));
+  line("\"ev\":\"disk\",\"drive\":\"" + letter + "\",\"disk\":" + std::to_string(disk), now_us());
+}
+
 void TraceWriter::program_exit(int status) {
   line("\"ev\":\"exit\",\"status\":" + std::to_string(status), now_us());
 }

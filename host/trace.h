@@ -1,6 +1,6 @@
 // The trace: one JSON object per line for each mode set, palette and DAC
-// write, tone, key taken, file opened, command run and the exit, each with
-// its time in milliseconds since the machine started.
+// write, tone, key taken, file opened, command run, disk change and the
+// exit, each with its time in milliseconds since the machine started.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +40,7 @@ class TraceWriter : public pc::MachineObserver {
   void key_taken(int code, bool extended) override;
   void file_opened(const std::string& op, const std::string& name) override;
   void command_run(const std::string& command) override;
+  void disk_changed(int drive, int disk) override;
   void program_exit(int status) override;
 
  private:

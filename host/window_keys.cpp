@@ -75,6 +75,9 @@ WindowKey translate_key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && alt) return {WindowKey::Kind::toggle_full_screen, 0};
   if (enter) return character(key::enter);
+  // Ctrl+F4 (with Shift: drive B) changes the floppy disk.
+  if (scancode == SDL_SCANCODE_F4 && ctrl && !alt)
+    return {WindowKey::Kind::next_disk, static_cast<uint8_t>((mod & KMOD_SHIFT) ? 1 : 0)};
   switch (scancode) {
     case SDL_SCANCODE_ESCAPE: return character(key::escape);
     case SDL_SCANCODE_BACKSPACE: return character(key::backspace);

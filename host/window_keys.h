@@ -1,7 +1,7 @@
 // How the window turns SDL key and text events into the bytes the PC's
 // keyboard holds: characters from text input (Latin-1 mapped to code page
 // 437), extended keys from their scan codes, control keys and Ctrl+letter
-// from key presses, and Alt+Enter kept for the window itself.
+// from key presses, and Alt+Enter and Ctrl+F4 kept for the host itself.
 #pragma once
 #include <SDL.h>
 
@@ -12,9 +12,11 @@
 namespace host {
 
 struct WindowKey {
-  enum class Kind { none, character, extended, toggle_full_screen };
+  enum class Kind { none, character, extended, toggle_full_screen, next_disk };
   Kind kind = Kind::none;
-  uint8_t code = 0;  // character code, or scan code of an extended key
+  // Character code, scan code of an extended key, or for next_disk 1 when
+  // Shift was held (drive B's key).
+  uint8_t code = 0;
   bool operator==(const WindowKey&) const = default;
 };
 

@@ -341,6 +341,9 @@ void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
     case WindowKey::Kind::none: break;
     case WindowKey::Kind::character: keyboard.push_char(k.code); break;
     case WindowKey::Kind::extended: keyboard.push_extended(k.code); break;
+    case WindowKey::Kind::next_disk:
+      if (!key.repeat) next_disk_key(k.code != 0);
+      break;
     case WindowKey::Kind::toggle_full_screen: {
       if (key.repeat) break;
       const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;

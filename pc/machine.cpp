@@ -46,8 +46,8 @@ void Machine::reset(const MachineOptions& options) {
   pit_speaker.reset(&clock, &observers);
   keyboard.reset();
   text.clear();
-  floppies.reset();
-  for (int d = 0; d < 2; ++d) floppies.drive(d).has_disk = options.disk_in[d];
+  floppies.reset(&observers);
+  for (int d = 0; d < 2; ++d) floppies.load(d, options.floppy_disks[d]);
   far_segments_.clear();
   far_bases_.clear();
   next_far_segment_ = 0x1000;

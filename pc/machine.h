@@ -3,10 +3,12 @@
 // library calls reach. Reset it to start from a clean PC (every test does);
 // everything a reset clears is a member here.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/dos.h"
@@ -27,8 +29,10 @@ enum class Adapter { vga, ega };
 
 struct MachineOptions {
   Adapter adapter = Adapter::vga;
-  // Floppy drives A and B: whether each holds a disk.
-  bool disk_in[2] = {false, false};
+  // Floppy drives A and B: the disks of each, in the order they go in (the
+  // first is in the drive at start). A disk is the host directory holding
+  // its files, or "" for an empty formatted disk; none: the drive is empty.
+  std::array<std::vector<std::string>, 2> floppy_disks;
   // Host directories mounted as DOS drives ('C' -> dir). Drive C defaults
   // to the directory the program was started in.
   std::map<char, std::string> drives;

@@ -22,6 +22,9 @@ class MachineObserver {
   // op: "open", "create" or "replace"; name as the program gave it.
   virtual void file_opened(const std::string& /*op*/, const std::string& /*name*/) {}
   virtual void command_run(const std::string& /*command*/) {}
+  // The user changed the disk in floppy drive `drive` (0 A, 1 B): `disk` is
+  // the number of the disk now in it, counted from 1; 0 when it is empty.
+  virtual void disk_changed(int /*drive*/, int /*disk*/) {}
   virtual void program_exit(int /*status*/) {}
 };
 

@@ -120,6 +120,54 @@ TEST_F(HostBaseTest, AHostWithAKeyboardGoesOnToItAfterTheScript) {
   EXPECT_EQ(host.real_reads, 1);
 }
 
+TEST_F(HostBaseTest, ADiskChangeInTheScriptIsMadeThereAndTypesNothing) {
+  pc::MachineOptions options;
+  options.floppy_disks[0] = {"/one", "/two"};
+  options.floppy_disks[1] = {"/b"};
+  pc::machine().reset(options);
+  CountingHost host;
+  host.set_key_script(script_of("x<disk A>y<disk B><disk A>z"));
+  pc::machine().host = &host;
+  const pc::Floppies& f = pc::machine().floppies;
+  EXPECT_EQ(getch(), 'x');
+  EXPECT_EQ(f.drive(0).host_dir, "/one");
+  EXPECT_EQ(getch(), 'y');
+  EXPECT_EQ(f.drive(0).host_dir, "/two");
+  EXPECT_EQ(getch(), 'z');
+  EXPECT_FALSE(f.drive(0).has_disk);
+  EXPECT_FALSE(f.drive(1).has_disk);
+  EXPECT_FALSE(pc::machine().keyboard.has_byte()) << "no key of the disk changes reaches the program";
+}
+
+struct DiskKeyCase {
+  const char* name;
+  bool disks_a, disks_b, shift;
+  int changed;  // the drive whose disk the key changes; -1 none
+};
+
+TEST_F(HostBaseTest, TheNextDiskKeyChangesTheDriveThatHasDisks) {
+  const DiskKeyCase cases[] = {
+      {"Ctrl+F4 with disks in both: A", true, true, false, 0},
+      {"Ctrl+Shift+F4 with disks in both: B", true, true, true, 1},
+      {"Ctrl+F4 with only A given disks", true, false, false, 0},
+      {"Ctrl+F4 with only B given disks", false, true, false, 1},
+      {"Ctrl+Shift+F4 with only A given disks: nothing", true, false, true, -1},
+      {"no disks anywhere: nothing", false, false, false, -1},
+  };
+  for (const DiskKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::MachineOptions options;
+    if (c.disks_a) options.floppy_disks[0] = {"/a"};
+    if (c.disks_b) options.floppy_disks[1] = {"/b"};
+    pc::machine().reset(options);
+    host::HostBase::next_disk_key(c.shift);
+    for (int d = 0; d < 2; ++d) {
+      const bool given = d == 0 ? c.disks_a : c.disks_b;
+      EXPECT_EQ(pc::machine().floppies.drive(d).has_disk, given && d != c.changed) << "drive " << d;
+    }
+  }
+}
+
 TEST_F(HostBaseTest, AShotIsThePictureAsTheDisplayShowsIt) {
   host_test::ScratchDir dir;
   struct ShotCase {

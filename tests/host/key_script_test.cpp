@@ -16,6 +16,7 @@ ScriptStep key(int c) { return {Kind::key, c, 0, ""}; }
 ScriptStep ext(int c) { return {Kind::extended_key, c, 0, ""}; }
 ScriptStep wait(int ms) { return {Kind::wait, 0, ms, ""}; }
 ScriptStep shot(const std::string& f) { return {Kind::shot, 0, 0, f}; }
+ScriptStep disk(int drive) { return {Kind::disk, drive, 0, ""}; }
 
 struct ParseCase {
   const char* text;
@@ -45,6 +46,7 @@ TEST(KeyScript, TypesWhatEachTextStandsFor) {
       {"a\nb\r\nc", {key('a'), key('b'), key('c')}},
       {"<En\nter>", {key(key::enter)}},
       {"<enter><ESC>", {key(key::enter), key(key::escape)}},
+      {"<disk A>x<disk b><DISK  a >", {disk(0), key('x'), disk(1), disk(0)}},
       {"\xE9", {key(0xE9)}},
   };
   for (const ParseCase& c : cases) {
@@ -59,7 +61,7 @@ TEST(KeyScript, RefusesBadNamesAndLeavesTheScriptAsItWas) {
   const char* bad[] = {
       "<Enterr>", "<F13>", "<code 0>", "<code 256>", "<code x>", "<code>", "<code 12 3>",
       "<ext 0>", "<wait -1>", "<wait>", "<wait 10s>", "<shot>", "<shot   >", "abc<Enter",
-      "<>", "<lt",
+      "<>", "<lt", "<disk>", "<disk C>", "<disk AB>", "<diskA>",
   };
   for (const char* text : bad) {
     KeyScript script = {key('z')};

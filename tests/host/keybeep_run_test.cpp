@@ -68,6 +68,27 @@ TEST(KeybeepRun, KeysTonesAndTheExitAreTracedInOrder) {
   EXPECT_EQ(screen.rfind("keybeep ready\nkey 97\nkey 72 ext\n", 0), 0u) << screen;
 }
 
+TEST(KeybeepRun, DiskChangesAreTracedAndTheProgramSeesNoKeyOfThem) {
+  ScratchDir dir;
+  host_test::fs::create_directories(dir.path() / "d1");
+  host_test::fs::create_directories(dir.path() / "d2");
+  const RunResult r = host_test::run(
+      keybeep,
+      {"--headless", "--drive", "A=d1,d2", "--type", "a<disk A><disk A><disk A>bq", "--trace", "t.jsonl"},
+      dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "keybeep ready\nkey 97\nkey 98\nkey 113\nbye\n");
+  bool ok = false;
+  const auto events = host_test::read_trace(dir.file("t.jsonl"), ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::string> seen;
+  for (const auto& e : events) {
+    if (e.ev() == "disk") seen.push_back(e.get("drive") + e.get("disk"));
+    if (e.ev() == "key") seen.push_back(e.get("code"));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"97", "A2", "A0", "A1", "98", "113"}));
+}
+
 TEST(KeybeepRun, TheWavHoldsTwoTonesOfAbout896HzAndSilenceAround) {
   ScratchDir dir;
   const RunResult r = host_test::run(keybeep, {"--headless", "--type", "xbq", "--wav", "w.wav"}, dir);

@@ -15,6 +15,8 @@ bool parse(std::vector<std::string> args, host::HostOptions& options, std::strin
   return host::parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
 }
 
+using Disks = std::vector<std::string>;
+
 struct OptionCase {
   std::vector<std::string> args;
   std::function<bool(const host::HostOptions&)> check;
@@ -23,6 +25,8 @@ struct OptionCase {
 TEST(Options, EachOptionSetsWhatItNames) {
   host_test::ScratchDir dir;
   const std::string d = dir.path().string();
+  host_test::fs::create_directories(dir.path() / "two");
+  host_test::fs::create_directories(dir.path() / "x,y");
   const OptionCase cases[] = {
       {{}, [](auto& o) { return !o.headless && !o.mute && o.key_inputs.empty() && o.machine.adapter == pc::Adapter::vga; }},
       {{"--headless"}, [](auto& o) { return o.headless; }},
@@ -32,8 +36,14 @@ TEST(Options, EachOptionSetsWhatItNames) {
       {{"--wav=w.wav"}, [](auto& o) { return o.wav_path == "w.wav"; }},
       {{"--screen", "s.txt"}, [](auto& o) { return o.screen_path == "s.txt"; }},
       {{"--font", "f.psf"}, [](auto& o) { return o.machine.font_path == "f.psf"; }},
-      {{"--floppy", "A"}, [](auto& o) { return o.machine.disk_in[0] && !o.machine.disk_in[1]; }},
-      {{"--floppy", "b", "--floppy", "a"}, [](auto& o) { return o.machine.disk_in[0] && o.machine.disk_in[1]; }},
+      // --floppy is an empty formatted disk; --drive A and B give floppy disks.
+      {{"--floppy", "A"}, [](auto& o) { return o.machine.floppy_disks[0] == Disks{""} && o.machine.floppy_disks[1].empty(); }},
+      {{"--floppy", "b", "--floppy", "a"}, [](auto& o) { return o.machine.floppy_disks[0] == Disks{""} && o.machine.floppy_disks[1] == Disks{""}; }},
+      {{"--drive", "a=" + d}, [d](auto& o) { return o.machine.floppy_disks[0] == Disks{d} && o.machine.drives.empty(); }},
+      {{"--drive", "B=" + d + "," + d + "/two," + d}, [d](auto& o) { return o.machine.floppy_disks[1] == Disks{d, d + "/two", d}; }},
+      {{"--drive", "A=" + d, "--floppy", "B"}, [d](auto& o) { return o.machine.floppy_disks[0] == Disks{d} && o.machine.floppy_disks[1] == Disks{""}; }},
+      // Other drives take the whole value as one directory, commas and all.
+      {{"--drive", "D=" + d + "/x,y"}, [d](auto& o) { return o.machine.drives.at('D') == d + "/x,y"; }},
       {{"--drive", "c=" + d}, [d](auto& o) { return o.machine.drives.size() == 1 && o.machine.drives.at('C') == d; }},
       {{"--time", "23:59:58"}, [](auto& o) { return o.machine.start_ms_of_day == 86398000u; }},
       {{"--time", "00:00:00.5"}, [](auto& o) { return o.machine.start_ms_of_day == 500u; }},
@@ -50,7 +60,9 @@ TEST(Options, EachOptionSetsWhatItNames) {
     host::HostOptions options;
     std::string error;
     ASSERT_TRUE(parse(c.args, options, error)) << (c.args.empty() ? "" : c.args[0]) << ": " << error;
-    EXPECT_TRUE(c.check(options)) << (c.args.empty() ? "(none)" : c.args[0]);
+    std::string shown = c.args.empty() ? "(none)" : "";
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_TRUE(c.check(options)) << shown;
   }
 }
 
@@ -61,14 +73,20 @@ TEST(Options, RefusesUnknownOptionsAndBadValues) {
       {"--frobnicate"}, {"file.pal"}, {"-x"}, {"--headless=yes"}, {"--trace"}, {"--wav", ""},
       {"--floppy", "C"}, {"--floppy", "AB"}, {"--floppy"}, {"--drive", "C"}, {"--drive", "C="},
       {"--drive", "1=" + d}, {"--drive", "C=" + d + "/missing"}, {"--drive", "C=" + d, "--drive", "c=" + d},
+      // Floppy stacks: every disk a directory, none empty, a drive given once.
+      {"--drive", "A=" + d + ","}, {"--drive", "A=," + d}, {"--drive", "A=" + d + ",," + d},
+      {"--drive", "B=" + d + "," + d + "/missing"}, {"--drive", "A=" + d, "--floppy", "a"},
+      {"--floppy", "B", "--drive", "B=" + d}, {"--drive", "A=" + d, "--drive", "A=" + d},
       {"--time", "24:00:00"}, {"--time", "12:60:00"}, {"--time", "12:00:60"}, {"--time", "12:00"},
       {"--time", "12:00:00.123"}, {"--time", "ab:cd:ef"}, {"--time", "12:00:00."}, {"--time", ""},
   };
   for (const auto& args : cases) {
     host::HostOptions options;
     std::string error;
-    EXPECT_FALSE(parse(args, options, error)) << args[0];
-    EXPECT_FALSE(error.empty()) << args[0];
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    EXPECT_FALSE(parse(args, options, error)) << shown;
+    EXPECT_FALSE(error.empty()) << shown;
   }
 }
 

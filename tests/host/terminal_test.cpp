@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int x = host::TerminalKeyDecoder::extended;
+constexpr int disk = host::TerminalKeyDecoder::next_disk;
 
 struct DecodeCase {
   const char* bytes;
@@ -28,6 +29,10 @@ TEST(TerminalKeys, SequencesBecomeExtendedKeysAndBytesThemselves) {
       {"\x1bq", {27, 'q'}},
       {"\x1b[1;5A" "z", {'z'}},   // a modified key we do not know is dropped
       {"\x1b[", {27, '['}},       // unfinished when the input pauses
+      // Ctrl+F4 and Ctrl+Shift+F4 as xterm, VT220 and rxvt send them.
+      {"\x1b[1;5S" "\x1b[14;5~" "\x1b[14^", {disk, disk, disk}},
+      {"\x1b[1;6S" "\x1b[14;6~" "\x1b[14@", {disk + 1, disk + 1, disk + 1}},
+      {"\x1b[1;3S", {}},          // Alt+F4 is no key of ours
   };
   for (const DecodeCase& c : cases) {
     host::TerminalKeyDecoder decoder;

@@ -51,6 +51,8 @@ TEST_F(TraceTest, EachEventIsOneObjectWithItsFieldsAndTheTimeLast) {
   trace_.key_taken(113, false);
   trace_.file_opened("create", "BESTHUES");
   trace_.command_run("copy A:\\TINTA.EXE C:\\RS > RVTMP");
+  trace_.disk_changed(0, 2);
+  trace_.disk_changed(1, 0);
   trace_.program_exit(0);
   const std::string t = ",\"t\":[0-9]+\\.[0-9]{3}\\}";
   const std::vector<std::string> expected = {
@@ -62,6 +64,8 @@ TEST_F(TraceTest, EachEventIsOneObjectWithItsFieldsAndTheTimeLast) {
       "\\{\"ev\":\"key\",\"code\":113,\"ext\":0" + t,
       "\\{\"ev\":\"file\",\"op\":\"create\",\"name\":\"BESTHUES\"" + t,
       "\\{\"ev\":\"command\",\"command\":\"copy A:\\\\\\\\TINTA\\.EXE C:\\\\\\\\RS > RVTMP\"" + t,
+      "\\{\"ev\":\"disk\",\"drive\":\"A\",\"disk\":2" + t,
+      "\\{\"ev\":\"disk\",\"drive\":\"B\",\"disk\":0" + t,
       "\\{\"ev\":\"exit\",\"status\":0" + t,
   };
   const std::vector<std::string> got = lines();

@@ -20,8 +20,9 @@ class FloppyProbe : public ::testing::TestWithParam<ProbeCase> {};
 TEST_P(FloppyProbe, AnswersFromTheDiskBios) {
   const ProbeCase& c = GetParam();
   pc::MachineOptions options;
-  options.disk_in[0] = c.disk_a;
-  options.disk_in[1] = c.disk_b;
+  // An empty formatted disk where the case wants one.
+  if (c.disk_a) options.floppy_disks[0] = {""};
+  if (c.disk_b) options.floppy_disks[1] = {""};
   pc::machine().reset(options);
   // On a manual clock an empty drive's time-out moves time on; a drive that
   // is not probed leaves it standing.

@@ -19,8 +19,9 @@ class DiskBios : public ::testing::TestWithParam<DiskCase> {};
 TEST_P(DiskBios, VerifyAnswersFromTheDrive) {
   const DiskCase& c = GetParam();
   pc::MachineOptions o;
-  o.disk_in[0] = c.disk_a;
-  o.disk_in[1] = c.disk_b;
+  // An empty formatted disk where the case wants one.
+  if (c.disk_a) o.floppy_disks[0] = {""};
+  if (c.disk_b) o.floppy_disks[1] = {""};
   pc::machine().reset(o);
   pc::machine().clock.set_manual(true);
   REGS r{};

@@ -36,7 +36,7 @@ TEST(MachineReset, StartsCleanAndDetachesEverything) {
   far_address(&local, &seg, &off);
 
   pc::MachineOptions o;
-  o.disk_in[1] = true;
+  o.floppy_disks[1] = {""};
   o.adapter = pc::Adapter::ega;
   m.reset(o);
   EXPECT_EQ(m.host, nullptr);

@@ -132,6 +132,27 @@ TEST_F(WindowHostTest, KeysArriveAsTheDosKeyboardHoldsThem) {
   }
 }
 
+TEST_F(WindowHostTest, CtrlF4ChangesTheDiskAndTypesNothing) {
+  pc::MachineOptions options;
+  options.floppy_disks[0] = {"/one", "/two"};
+  pc::machine().reset(options);
+  pc::machine().host = host_.get();
+  const pc::FloppyDrive& a = pc::machine().floppies.drive(0);
+  push(key_down(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL));
+  pc::machine().wait_for_input(0);
+  EXPECT_EQ(a.host_dir, "/two");
+  // Held down, the key repeats: the disk is not changed again.
+  SDL_Event repeat = key_down(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL);
+  repeat.key.repeat = 1;
+  push(repeat);
+  pc::machine().wait_for_input(0);
+  EXPECT_EQ(a.host_dir, "/two");
+  push(key_down(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL));
+  pc::machine().wait_for_input(0);
+  EXPECT_FALSE(a.has_disk);
+  EXPECT_EQ(take_bytes(), std::vector<uint8_t>{});
+}
+
 TEST_F(WindowHostTest, ClosingEndsTheProgramWithStatusZero) {
   const SDL_Event closes[] = {quit(), window_close()};
   for (const SDL_Event& e : closes) {
