@@ -56,8 +56,8 @@ const KeyCase key_cases[] = {
     // Alt+F4 are keys as ever.
     {"Ctrl+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL, {Kind::next_disk, 0}},
     {"Ctrl+Shift+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_RCTRL | KMOD_LSHIFT, {Kind::next_disk, 1}},
-    {"F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_NONE, {Kind::extended, 62}},
-    {"Ctrl+Alt+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL | KMOD_LALT, {Kind::extended, 62}},
+    {"F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_NONE, {Kind::extended, scan::f4}},
+    {"Ctrl+Alt+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL | KMOD_LALT, {Kind::extended, scan::f4}},
     // Keys that type text give nothing here (their text comes separately),
     // nor do modifiers alone or Ctrl with AltGr.
     {"letter", SDL_SCANCODE_Q, SDLK_q, KMOD_NONE, {}},
