@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/video_bios.h"
 
 namespace {
@@ -72,7 +73,13 @@ TEST_P(SingleRegister, GivesTheExactComponents) {
   EXPECT_EQ(recorder.writes, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SingleRegister, ::testing::ValuesIn(single_cases));
+INSTANTIATE_TEST_SUITE_P(Table, SingleRegister, ::testing::ValuesIn(single_cases),
+                         [](const ::testing::TestParamInfo<SingleCase>& info) {
+                           const SingleCase& c = info.param;
+                           return "light_" + support::number_name(c.lightness) + "_hue_" +
+                                  support::number_name(c.hue) + "_sat_" +
+                                  support::number_name(c.saturation);
+                         });
 
 // ---------------------------------------------------------------------------
 // Runs of registers.
@@ -217,7 +224,10 @@ TEST_P(Refused, GivesTheCodeAndWritesNothing) {
   EXPECT_TRUE(ColourState::take() == before) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Refused, ::testing::ValuesIn(refused_cases));
+INSTANTIATE_TEST_SUITE_P(Table, Refused, ::testing::ValuesIn(refused_cases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                           return support::case_name(info.param.what);
+                         });
 
 TEST_F(ColourFixture, BoundsZeroAndOneAreAccepted) {
   EXPECT_EQ(hlsdac(0.0f, 0.0f, 1.0f, 0.0f, 16, 0, 1), 0);

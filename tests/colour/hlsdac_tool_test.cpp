@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/files.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -71,7 +72,18 @@ TEST_P(ToolRun, PrintsTheResultAndTheRegistersWritten) {
   EXPECT_EQ(run.out, GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ToolRun, ::testing::ValuesIn(tool_cases));
+// The arguments as the name: "0p5_0_0p929_0p5_14_1_1", "no_arguments";
+// an argument given as '' shows as "empty".
+std::string arguments_name(std::string arguments) {
+  if (arguments.empty()) return "no_arguments";
+  for (size_t at; (at = arguments.find("''")) != std::string::npos;) arguments.replace(at, 2, "empty");
+  return support::case_name(arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolRun, ::testing::ValuesIn(tool_cases),
+                         [](const ::testing::TestParamInfo<ToolCase>& info) {
+                           return arguments_name(info.param.arguments);
+                         });
 
 class ToolBadArguments : public ::testing::TestWithParam<const char*> {};
 
@@ -88,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolBadArguments,
                                            "1 0 0 1 1.5 1 1", "1 0 0 1 1 1 70000",
                                            "1 0 0 1 1 one 1", "1 0 0 1 1 1 1 --mode",
                                            "1 0 0 1 1 1 1 --mode 300", "1 0 0 1 1 1 1 --mode x",
-                                           "'' 0 0 1 1 1 1"));
+                                           "'' 0 0 1 1 1 1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return arguments_name(info.param);
+                         });
 
 // The library's headers are plain C, and the routine is an unmangled symbol
 // a C program can link against.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/video_bios.h"
 
 namespace {
@@ -31,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeCheck,
                          ::testing::Values(ModeCase{18, 0}, ModeCase{3, -15}, ModeCase{19, 1},
                                            // The mode byte is unsigned: mode 18 set with
                                            // the keep-memory bit reads 92h.
-                                           ModeCase{0x92, 0x92 - 18}, ModeCase{0x83, 0x83 - 18}));
+                                           ModeCase{0x92, 0x92 - 18}, ModeCase{0x83, 0x83 - 18}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                           return "mode_" + support::hex(static_cast<unsigned>(info.param.mode));
+                         });
 
 using support::point_palette_register;
 

@@ -13,6 +13,7 @@
 #include "pc/graph.h"
 #include "pc/machine.h"
 #include "tests/console/console_support.h"
+#include "tests/support/planar_screen.h"
 
 using console_test::refusal_beeps;
 using console_test::type;
@@ -195,15 +196,7 @@ TEST(DisplayMetrics, TheTwoCellLayouts) {
   EXPECT_EQ(display_metrics[1].cell_height, 16);
 }
 
-// The colour value of pixel (x, y) in the 640x480 sixteen-colour mode.
-int pixel(int x, int y) {
-  const uint16_t offset = static_cast<uint16_t>(y * 80 + x / 8);
-  const int bit = 7 - x % 8;
-  int value = 0;
-  for (int plane = 0; plane < 4; ++plane)
-    value |= ((pc::machine().vga.plane_byte(plane, offset) >> bit) & 1) << plane;
-  return value;
-}
+using support::pixel;
 
 TEST_F(KeysTest, EraseRowFrameClearsOnlyTheOutline) {
   struct Case {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/support/case_names.h"
 #include "tests/support/video_bios.h"
 
 namespace {
@@ -41,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{0x0112, 18},                        // high byte ignored
                       ModeCase{static_cast<int16_t>(0xFF03), 3},   // negative, low byte 3
                       ModeCase{0x0092, -110},                      // bit 7 kept: 92h
-                      ModeCase{static_cast<int16_t>(0xFF92), -110}));
+                      ModeCase{static_cast<int16_t>(0xFF92), -110}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) {
+      return "set_" + support::hex(static_cast<uint16_t>(info.param.argument), 4) + "_reads_" +
+             support::number_name(info.param.reported);
+    });
 
 TEST_F(MachineServices, ModeFromGetRestoresTheReportedByteBitSevenIncluded) {
   set_video_mode(0x92);
@@ -91,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SpeakerTone,
                                            ToneCase{0x1234, 0},       // 65536 passes
                                            ToneCase{0x00FF, 1000},    // high byte 0
                                            ToneCase{0xFF00, 70000},   // low byte 0, count > 16 bits
-                                           ToneCase{0, 5}));          // divisor 0: 65536
+                                           ToneCase{0, 5}),           // divisor 0: 65536
+                         [](const ::testing::TestParamInfo<ToneCase>& info) {
+                           return "divisor_" + support::hex(info.param.divisor, 4) + "_count_" +
+                                  std::to_string(info.param.count);
+                         });
 
 class SpeakerPort : public MachineServices, public ::testing::WithParamInterface<uint8_t> {};
 
@@ -102,7 +111,10 @@ TEST_P(SpeakerPort, Port61IsRestoredExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SpeakerPort,
-                         ::testing::Values(0x00, 0x30, 0x01, 0x02, 0x03, 0xFC, 0xA5, 0x5A, 0xFD, 0xFF));
+                         ::testing::Values(0x00, 0x30, 0x01, 0x02, 0x03, 0xFC, 0xA5, 0x5A, 0xFD, 0xFF),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) {
+                           return "port61_" + support::hex(info.param);
+                         });
 
 TEST_F(MachineServices, ToneFromAQuietSpeakerWhoseGateWasHalfOpenStaysOneStretch) {
   // Bit 0 set alone does not sound; the tone opens both bits and puts bit 0
@@ -196,16 +208,19 @@ TEST(TimeOfDay, RunsThroughMidnightToZero) {
   EXPECT_EQ(before.h, 23);
   EXPECT_EQ(before.m, 59);
   EXPECT_EQ(before.s, 59);
-  EXPECT_GE(before.hh, 0);
-  EXPECT_LE(before.hh, 99);
+  // Hundredths come from whole ticks: 23:59:59.50 lies in the tick that
+  // began at 23:59:59.468.
+  EXPECT_EQ(before.hh, 46);
 
   pc::machine().clock.advance_us(1000000);  // 00:00:00.50
   const Clock4 after = read_clock();
   EXPECT_EQ(after.h, 0);
   EXPECT_EQ(after.m, 0);
   EXPECT_EQ(after.s, 0);
-  EXPECT_GE(after.hh, 0);
-  EXPECT_LE(after.hh, 99);
+  // The BIOS day of 1800B0h ticks ends 0.147 s before the clock's midnight,
+  // so a second later the count is 0.647 s into the new day: in tick 11,
+  // which began at 0.604 s.
+  EXPECT_EQ(after.hh, 60);
 }
 
 TEST(TimeOfDay, ReadingsWithinOneTickAreEqualAndHighBytesZero) {
@@ -219,13 +234,13 @@ TEST(TimeOfDay, ReadingsWithinOneTickAreEqualAndHighBytesZero) {
   EXPECT_EQ(a.h, 13);
   EXPECT_EQ(a.m, 27);
   EXPECT_EQ(a.s, 45);
-  EXPECT_LT(a.hh, 100);
-  // Within one tick of 55 ms the reading may not move, or moves by one tick.
+  // 13:27:45.50 lies in the tick that began at 13:27:45.460; 10 ms later
+  // the same tick is still running, so the reading has not moved.
+  EXPECT_EQ(a.hh, 45);
   EXPECT_EQ(b.h, 13);
   EXPECT_EQ(b.m, 27);
   EXPECT_EQ(b.s, 45);
-  EXPECT_GE(b.hh, a.hh);
-  EXPECT_LE(b.hh - a.hh, 6);
+  EXPECT_EQ(b.hh, a.hh);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pc/graph.h"
 #include "pc/machine.h"
 #include "tests/editor/editor_support.h"
+#include "tests/support/planar_screen.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ std::vector<uint32_t> planes() {
   return v;
 }
 
-// The colour of pixel (x, y) as the planes hold it.
-int pixel(int x, int y) {
-  int offset = y * 80 + x / 8, bit = 7 - x % 8, colour = 0;
-  for (int p = 0; p < 4; ++p)
-    colour |= ((pc::machine().vga.plane_byte(p, static_cast<uint16_t>(offset)) >> bit) & 1) << p;
-  return colour;
-}
+using support::pixel;
 
 class RecordList : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 
 #include "machine_test_support.h"
 #include "pc/machine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -46,9 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskCase{"B empty", true, false, 0x04, 1, 0x80},
                       DiskCase{"hard disk", true, true, 0x04, 0x80, 0x01},
                       DiskCase{"third floppy", true, true, 0x04, 2, 0x01},
-                      DiskCase{"read sectors", true, true, 0x02, 0, 0x01}));
+                      DiskCase{"read sectors", true, true, 0x02, 0, 0x01}),
+    [](const ::testing::TestParamInfo<DiskCase>& info) { return support::case_name(info.param.what); });
 
-TEST(DiskBiosReal, EmptyDriveTimesOutQuicklyInRealTime) {
+// On the real-time clock the time-out is a real wait that the program's
+// clock sees pass. How short it is is checked on the manual clock above,
+// where it does not depend on how busy the host is.
+TEST(DiskBiosReal, EmptyDriveTimeOutPassesOnTheRealTimeClock) {
   pc::machine().reset();
   const uint64_t before = pc::machine().clock.now_us();
   REGS r{};

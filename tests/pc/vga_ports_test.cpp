@@ -7,6 +7,7 @@
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/vga_registers.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -142,6 +143,9 @@ TEST_P(Retrace, StatusBitThreeFollowsTheFrameTimeline) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Retrace,
                          ::testing::Values(RetraceCase{0x12, 60.0}, RetraceCase{0x03, 70.0},
-                                           RetraceCase{0x13, 70.0}));
+                                           RetraceCase{0x13, 70.0}),
+                         [](const ::testing::TestParamInfo<RetraceCase>& info) {
+                           return "mode_" + support::hex(info.param.mode);
+                         });
 
 }  // namespace
