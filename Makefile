@@ -30,10 +30,13 @@ test: build
 bench: build
 	$(BUILD)/benchmarks
 
-# The library file fuzzer, built with clang into $(BUILD)/fuzz, for a bounded time.
+# The library file fuzzer, built with clang into $(BUILD)/fuzz, for a bounded
+# time. make test runs this target with FUZZ_ARGS=--smoke: a few seconds on
+# the seed corpus.
 FUZZ_SECONDS ?= 60
+FUZZ_ARGS ?=
 fuzz: setup
-	@tools/fuzz --seconds $(FUZZ_SECONDS) --build $(BUILD)/fuzz
+	@tools/fuzz --seconds $(FUZZ_SECONDS) --build $(BUILD)/fuzz $(FUZZ_ARGS)
 
 clean:
 	rm -rf $(BUILD)
