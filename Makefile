@@ -4,7 +4,7 @@ BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench demo fuzz clean
+.PHONY: all setup configure build run run-dir test bench demo fuzz clean
 
 all: build
 
@@ -17,8 +17,21 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/tinta
+# TINTA in a window. Only TINTA is built; it runs in its own working
+# directory, mounted as drive C.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tinta
+	@$(MAKE) --no-print-directory run-dir
+	@cd $(RUN_DIR) && $(abspath $(BUILD))/tinta --drive C=.
+
+# make run's working directory, made when missing. It gets a copy of the
+# sample library BESTHUES when it has none: a BESTHUES there (a file, a
+# directory or a link) is the user's and stays as it is.
+RUN_DIR = $(BUILD)/run
+run-dir:
+	@mkdir -p $(RUN_DIR)
+	@[ -e $(RUN_DIR)/BESTHUES ] || [ -L $(RUN_DIR)/BESTHUES ] || cp data/BESTHUES $(RUN_DIR)/BESTHUES
+	@echo "TINTA: drive C is $(RUN_DIR)/ (the sample library BESTHUES is there)"
 
 # TINTA headless on the demo key script: shots, WAV and trace in $(BUILD)/demo/.
 demo: configure
@@ -31,8 +44,7 @@ bench: build
 	$(BUILD)/benchmarks
 
 # The library file fuzzer, built with clang into $(BUILD)/fuzz, for a bounded
-# time. make test runs this target with FUZZ_ARGS=--smoke: a few seconds on
-# the seed corpus.
+# time. make test runs this target with FUZZ_ARGS=--smoke, for a few seconds.
 FUZZ_SECONDS ?= 60
 FUZZ_ARGS ?=
 fuzz: setup
