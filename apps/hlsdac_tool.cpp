@@ -24,6 +24,8 @@ class DacRecorder : public pc::MachineObserver {
   std::vector<DacWrite> writes;
 };
 
+// The usage on standard error after the problem with the arguments, or on
+// standard output when it was asked for (problem null).
 void usage(const char* problem) {
   if (problem) std::fprintf(stderr, "hlsdac: %s\n", problem);
   std::fputs(
@@ -31,8 +33,9 @@ void usage(const char* problem) {
       "REGISTER_STEP [--mode N]\n"
       "  LIGHTNESS, HUE_FIRST, HUE_LAST, SATURATION: numbers (32-bit floats)\n"
       "  COUNT, FIRST_REGISTER, REGISTER_STEP: integers from -32768 to 32767\n"
-      "  --mode N: the video mode (0 to 255) set before the call; default 18\n",
-      stderr);
+      "  --mode N: the video mode (0 to 255) set before the call; default 18\n"
+      "  --help: show this and do nothing else\n",
+      problem ? stderr : stdout);
 }
 
 bool parse_float(const char* text, float& value) {
@@ -53,6 +56,12 @@ bool parse_integer(const char* text, long low, long high, long& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      usage(nullptr);
+      return 0;
+    }
+  }
   std::vector<const char*> positional;
   long mode = 18;
   for (int i = 1; i < argc; ++i) {

@@ -105,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolBadArguments,
                            return arguments_name(info.param);
                          });
 
+TEST(ToolHelp, PrintsTheUsageAndDoesNothingElse) {
+  for (const char* arguments : {"--help", "-h", "1 0 0 1 1 1 1 --help", "bad --help"}) {
+    SCOPED_TRACE(arguments);
+    const ToolOutput run = run_tool(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: hlsdac LIGHTNESS", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find("result"), std::string::npos) << "the routine is not called";
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // The library's headers are plain C, and the routine is an unmangled symbol
 // a C program can link against.
 TEST(ColourLibrary, HeadersCompileAsC) {

@@ -11,7 +11,7 @@ namespace {
 using host_test::RunResult;
 using host_test::ScratchDir;
 
-const std::string keybeep = BUILD_DIR "/keybeep";
+const std::string keybeep = TEST_PROGRAM_DIR "/keybeep";
 
 int count_events(const std::vector<host_test::TraceEvent>& events, const std::string& ev) {
   int n = 0;

@@ -48,7 +48,7 @@ TEST(TerminalRun, KeysTypedOnTheTerminalReachTheProgram) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   host_test::ScratchDir dir;
   TmuxSession tmux(dir);
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " BUILD_DIR "/keybeep 2>" + dir.file("err") +
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " TEST_PROGRAM_DIR "/keybeep 2>" + dir.file("err") +
                               "; echo $? > " + dir.file("status") + "; sleep 60";
   ASSERT_EQ(tmux.tmux("new-session -d -s t -x 100 -y 30 \"" + command + "\""), 0);
   ASSERT_TRUE(tmux.wait_for("keybeep ready")) << tmux.pane();
