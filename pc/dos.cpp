@@ -7,6 +7,8 @@ void Dos::reset(const std::map<char, std::string>& mounts) {
   end_program();
   stdio.restore();
   drives.reset(mounts);
+  environment.reset();
+  break_handler = nullptr;
 }
 
 void Dos::end_program() { files.close_all(); }

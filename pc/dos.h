@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/dos_drives.h"
+#include "pc/dos_env.h"
 #include "pc/dos_open_files.h"
 #include "pc/dos_stdio.h"
 
@@ -23,6 +24,9 @@ struct Dos {
   DosDrives drives;
   DosOpenFiles files;
   DosStandardStreams stdio;
+  DosEnvironment environment;
+  // The program's Ctrl-C handler (dos_set_break_handler); null: none.
+  void (*break_handler)(void) = nullptr;
 };
 
 }  // namespace pc

@@ -46,6 +46,7 @@ int getch(void) {
   if (byte == ctrl_c) {
     // DOS ends the program, showing the key as it does.
     std::fputs("^C\n", stdout);
+    pc::run_break_handler();
     dos_exit(ctrl_c_status);
   }
   return byte;

@@ -174,18 +174,3 @@ char* dos_getcwd(char* buffer, int size) {
   std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
   return buffer;
 }
-
-int dos_system(const char* command) {
-  if (!command) return 0;  // no command interpreter to offer yet
-  std::string text = command;
-  pc::machine().observers.each([&](pc::MachineObserver& m) { m.command_run(text); });
-  // The drive change: a letter and a colon.
-  size_t b = text.find_first_not_of(' ');
-  size_t e = text.find_last_not_of(' ');
-  if (b != std::string::npos && e == b + 1 && text[e] == ':' &&
-      std::isalpha(static_cast<unsigned char>(text[b]))) {
-    return drives().set_current(text[b]) ? 0 : 1;
-  }
-  errno = ENOENT;
-  return -1;
-}

@@ -21,5 +21,3 @@ int dos_rmdir(const char* name);
 int dos_chdir(const char* name);
 // The current directory of the current drive, as "C:\DIR".
 char* dos_getcwd(char* buffer, int size);
-// Runs a command through the command interpreter; returns its status.
-int dos_system(const char* command);

@@ -1,0 +1,152 @@
+// The disk prompts and the walk over the catalogue's groups: each group's
+// directory made current, its files copied through the command interpreter
+// with their console output in the scratch file, its directories created.
+#include "install/copying.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/typed_input.h"
+#include "install/catalogue.h"
+#include "install/install_state.h"
+#include "machine/floppy_probe.h"
+#include "pc/command_interpreter.h"
+#include "pc/dos_files.h"
+
+namespace {
+
+constexpr int16_t disk_prompts = 3;
+const char disk_prompt[] = "Insert disk #%2d in drive '%s' (press any key to cont)\n";
+const char copy_command[] = "copy %s > %s";
+
+// Room for the target path, the longest group path, the longest name and
+// the separators, with a margin.
+constexpr size_t work_path_size = 128;
+
+struct GroupPaths {
+  char source_directory[work_path_size];
+  char target_directory[work_path_size];
+};
+
+// Appends `text` to the 0-terminated `path` of `size` bytes.
+void append(char* path, size_t size, const char* text) {
+  const size_t used = std::strlen(path);
+  std::snprintf(path + used, size - used, "%s", text);
+}
+
+void build_group_paths(int16_t group, GroupPaths& paths) {
+  std::snprintf(paths.source_directory, work_path_size, "%s:\\", install_state.source_drive);
+  std::snprintf(paths.target_directory, work_path_size, "%s", install_state.target_path);
+  add_backslash(paths.target_directory);
+  for (int16_t c = 0; c < install_groups[group].component_count; ++c) {
+    const char* name = directory_names[group_paths[group][c]];
+    append(paths.source_directory, work_path_size, name);
+    append(paths.source_directory, work_path_size, "\\");
+    append(paths.target_directory, work_path_size, name);
+    append(paths.target_directory, work_path_size, "\\");
+  }
+}
+
+// Up to three prompts for the disk; true once its check file is there.
+bool ask_for_disk(int16_t disk) {
+  for (int16_t prompt = 1;; ++prompt) {
+    std::snprintf(install_state.line_buffer, install_line_size, disk_prompt, disk + 1,
+                  install_state.source_drive);
+    show_message(message::given, prompt_tone, install_state.line_buffer);
+    wait_for_key();
+    if (find_check_file(disk_check_files[disk])) return true;
+    show_message(message::wrong_disk, 0, nullptr);
+    if (prompt == disk_prompts) {
+      show_message(message::disk_unreadable, 0, nullptr);
+      return false;
+    }
+  }
+}
+
+// Copies one file into the current directory; false when the disk has
+// been taken out of the drive, which a missing file alone does not mean.
+bool copy_one(const char* source_file) {
+  std::snprintf(install_state.line_buffer, install_line_size, copy_command, source_file,
+                install_state.scratch_path);
+  dos_system(install_state.line_buffer);
+  return !drive_not_ready(install_state.source_drive[0]);
+}
+
+// Copies group `group`'s files and creates its directories. 0, or 1 with
+// the failure's message shown.
+int16_t copy_group(int16_t group) {
+  const InstallGroup& g = install_groups[group];
+  GroupPaths paths;
+  build_group_paths(group, paths);
+
+  char* target = paths.target_directory;
+  const size_t end = std::strlen(target) - 1;
+  target[end] = '\0';
+  if (dos_chdir(target) != 0) {
+    show_message(message::path_not_found, 0, nullptr);
+    return 1;
+  }
+
+  const bool frames = group >= first_frame_group;
+  char source_file[work_path_size];
+  for (int16_t i = 0; i < g.file_count; ++i) {
+    std::snprintf(source_file, sizeof source_file, "%s", paths.source_directory);
+    if (frames) {
+      append(source_file, sizeof source_file, file_names[g.first_file]);
+      append(source_file, sizeof source_file, frame_extension);
+    } else {
+      append(source_file, sizeof source_file, file_names[g.first_file + i]);
+    }
+    const bool disk_there = copy_one(source_file);
+    if (frames) next_frame_name(file_names[g.first_file], frame_number_position);
+    if (!disk_there) {
+      show_message(message::disk_unreadable, 0, nullptr);
+      return 1;
+    }
+  }
+
+  target[end] = '\\';
+  char new_directory[work_path_size];
+  for (int16_t d = 0; d < g.directory_count; ++d) {
+    std::snprintf(new_directory, sizeof new_directory, "%s%s", target,
+                  directory_names[g.first_directory + d]);
+    errno = 0;
+    if (dos_mkdir(new_directory) != 0 && errno != EACCES) {
+      show_message(message::cannot_create, 0, nullptr);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool find_check_file(const char* path) {
+  FILE* file = dos_fopen(path, "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+void next_frame_name(char* name, int16_t position) {
+  // Three digits hold the numbers up to 999; the field never grows.
+  const int number = (std::atoi(name + position) + 1) % 1000;
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%.3d", number);
+  std::memcpy(name + position, digits, 3);
+}
+
+int16_t copy_disks(void) {
+  for (int16_t disk = 0; disk < disk_count; ++disk) {
+    reset_screen();
+    if (!ask_for_disk(disk)) return 1;
+    const InstallDisk& d = install_disks[disk];
+    for (int16_t group = d.first_group; group < d.first_group + d.group_count; ++group) {
+      if (group >= first_frame_group && install_state.partial) return 0;
+      if (copy_group(group) != 0) return 1;
+    }
+  }
+  return 0;
+}
