@@ -168,8 +168,10 @@ char drive_of(const std::string& name) {
 // The message for a drive that is not there: an empty floppy drive is not
 // ready, any other letter is not a drive.
 std::string missing_drive_message(char drive) {
-  if (drive == 'A' || drive == 'B') return formatted(not_ready_format, std::string(1, drive));
-  return invalid_drive;
+  if (drive != 'A' && drive != 'B') return invalid_drive;
+  char text[64];
+  std::snprintf(text, sizeof text, not_ready_format, drive);
+  return text;
 }
 
 // What the host calls the file at `location`, links followed; empty when
@@ -180,13 +182,17 @@ std::string real_path(const DosLocation& location) {
   return resolved;
 }
 
-bool is_disk_full(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
+bool is_denied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-const char* write_failure_message(int error) {
-  if (is_disk_full(error)) return disk_full;
-  if (error == EACCES || error == EPERM || error == EROFS) return access_denied;
-  return creation_error;
+// A destination that cannot be made.
+const char* creation_message(int error) {
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT) return disk_full;
+  return is_denied(error) ? access_denied : creation_error;
 }
+
+// A destination that stops taking bytes: to DOS a short write is a full
+// disk, whatever the host's reason.
+const char* writing_message(int error) { return is_denied(error) ? access_denied : disk_full; }
 
 // Copies the bytes of `from` into `to`; 0 or the errno of the failure.
 int copy_bytes(FILE* from, FILE* to) {
@@ -252,7 +258,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
     target_name += file_name;
     error = drives().resolve(target_name.c_str(), target);
   }
-  if (error != 0) return failed(write_failure_message(error));
+  if (error != 0) return failed(creation_message(error));
   if (target.exists && real_path(target) == real_path(source)) return failed(onto_itself);
 
   FILE* from = dos_fopen(source_name.c_str(), "rb");
@@ -261,7 +267,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
   if (!to) {
     const int open_error = errno;
     std::fclose(from);
-    return failed(write_failure_message(open_error));
+    return failed(creation_message(open_error));
   }
   errno = 0;
   error = copy_bytes(from, to);
@@ -269,10 +275,10 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
   // The copy takes the destination's place only when it closes whole.
   if (error != 0) {
     std::fclose(to);
-    return failed(write_failure_message(error));
+    return failed(writing_message(error));
   }
   errno = 0;
-  if (std::fclose(to) != 0) return failed(write_failure_message(errno ? errno : EIO));
+  if (std::fclose(to) != 0) return failed(writing_message(errno));
   out.line(formatted(copied_format, 1));
   return status_done;
 }
