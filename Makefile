@@ -4,7 +4,7 @@ BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build run run-dir test bench demo fuzz clean
+.PHONY: all setup configure build run run-dir test bench demo fuzz clean dist run-install
 
 all: build
 
@@ -32,6 +32,19 @@ run-dir:
 	@mkdir -p $(RUN_DIR)
 	@[ -e $(RUN_DIR)/BESTHUES ] || [ -L $(RUN_DIR)/BESTHUES ] || cp data/BESTHUES $(RUN_DIR)/BESTHUES
 	@echo "TINTA: drive C is $(RUN_DIR)/ (the sample library BESTHUES is there)"
+
+# The two distribution disks: $(BUILD)/dist/DISK1 and DISK2.
+dist: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target dist
+
+# INSTALL in a window on the two disks, into a fresh drive C under $(BUILD).
+INSTALL_TARGET = $(BUILD)/install-target
+run-install: dist
+	@cmake --build $(BUILD) -j $(JOBS) --target reelsmith_install
+	@rm -rf $(INSTALL_TARGET) && mkdir -p $(INSTALL_TARGET)
+	@echo "INSTALL runs with DISK1 in drive A and DISK2 waiting; drive C is $(INSTALL_TARGET)."
+	@echo "When it asks for disk 2, press Ctrl+F4: that takes disk 1 out of drive A and puts disk 2 in."
+	$(BUILD)/reelsmith-install --drive A=$(BUILD)/dist/DISK1,$(BUILD)/dist/DISK2 --drive C=$(INSTALL_TARGET)
 
 # TINTA headless on the demo key script: shots, WAV and trace in $(BUILD)/demo/.
 demo: configure
