@@ -87,7 +87,7 @@ class InstallPc : public ::testing::Test {
   void start() {
     pc::MachineOptions options;
     options.drives = {{'A', path("DISK1")}, {'C', path("C")}, {'D', path("D")}};
-    options.disk_in[0] = true;
+    options.floppy_disks[0] = {path("DISK1")};
     pc::machine().reset(options);
     pc::machine().observers.attach(&recorder_);
     capture_ = std::make_unique<support::StdoutCapture>();

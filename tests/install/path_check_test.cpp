@@ -9,7 +9,6 @@
 #include "console/keys.h"
 #include "install/drive_path.h"
 #include "install/install_state.h"
-#include "pc/dos_drives.h"
 #include "pc/dos_process.h"
 #include "tests/install/install_support.h"
 
@@ -49,12 +48,12 @@ TEST_P(PathCheck, EndsInItsStateWithItsMessage) {
   EXPECT_EQ(check_target_path(c.path.c_str()), c.state) << c.path;
   EXPECT_EQ(finish(), c.out);
   EXPECT_EQ(commands(), c.commands);
-  EXPECT_EQ(pc::current_drive(), c.drive_after);
+  EXPECT_EQ(pc::machine().dos.drives.current(), c.drive_after);
   for (const std::string& d : c.made) EXPECT_TRUE(support::exists(path(d))) << d;
   for (const std::string& d : c.not_made) EXPECT_FALSE(support::exists(path(d))) << d;
   // The check itself never moves a drive's current directory.
-  EXPECT_TRUE(pc::drive_directory('C').empty());
-  EXPECT_TRUE(pc::drive_directory('D').empty());
+  EXPECT_TRUE(pc::machine().dos.drives.directory('C').empty());
+  EXPECT_TRUE(pc::machine().dos.drives.directory('D').empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,9 +147,9 @@ TEST_F(PathQuestion, ExistingDirectoryKeepsTheDrivesCurrentDirectory) {
   make_dir("C/EXISTS");
   make_dir("C/HERE");
   start();
-  pc::set_drive_directory('C', {"HERE"});
+  pc::machine().dos.drives.set_directory('C', {"HERE"});
   EXPECT_EQ(check_target_path("C:\\EXISTS"), 0);
-  EXPECT_EQ(pc::drive_directory('C'), std::vector<std::string>{"HERE"});
+  EXPECT_EQ(pc::machine().dos.drives.directory('C'), std::vector<std::string>{"HERE"});
 }
 
 }  // namespace

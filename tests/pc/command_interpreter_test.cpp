@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "files_support.h"
-#include "pc/dos_drives.h"
 #include "pc/dos_env.h"
 #include "pc/machine.h"
 #include "tests/support/stdout_capture.h"
@@ -265,27 +264,27 @@ class Interpreter : public ::testing::Test {
 };
 
 TEST_F(Interpreter, DriveChangeMakesTheDriveCurrentOrSaysItIsNone) {
-  EXPECT_EQ(pc::current_drive(), 'C');
+  EXPECT_EQ(pc::machine().dos.drives.current(), 'C');
   EXPECT_EQ(run("A:").status, 0);
-  EXPECT_EQ(pc::current_drive(), 'A');
+  EXPECT_EQ(pc::machine().dos.drives.current(), 'A');
   EXPECT_EQ(run("  c:  ").status, 0);
-  EXPECT_EQ(pc::current_drive(), 'C');
+  EXPECT_EQ(pc::machine().dos.drives.current(), 'C');
   const Ran missing = run("Q:");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.screen, "Invalid drive specification\n");
-  EXPECT_EQ(pc::current_drive(), 'C');
+  EXPECT_EQ(pc::machine().dos.drives.current(), 'C');
   // An empty floppy drive is a drive that does not answer.
   EXPECT_EQ(run("B:").screen, "Not ready reading drive B\n");
 }
 
 TEST_F(Interpreter, CopyLandsInTheCurrentDirectoryOfTheCurrentDrive) {
-  pc::set_drive_directory('C', {"SUB"});
+  pc::machine().dos.drives.set_directory('C', {"SUB"});
   ASSERT_EQ(run("copy A:\\RV.EXE > C:\\OUT").status, 0);
   EXPECT_EQ(files_test::read_file(drives_.host_path("C:\\SUB\\RV.EXE")), "rv program");
   EXPECT_EQ(files_test::read_file(drives_.host_path("C:\\OUT")), "        1 file(s) copied\r\n");
   // From drive A, an unqualified destination is A's current directory.
   run("A:");
-  pc::set_drive_directory('A', {"SAMPLE"});
+  pc::machine().dos.drives.set_directory('A', {"SAMPLE"});
   ASSERT_EQ(run("copy C:\\DATA").status, 0);
   EXPECT_EQ(files_test::read_file(drives_.host_path("A:\\SAMPLE\\DATA")), "c data");
 }
@@ -382,7 +381,7 @@ TEST_F(Interpreter, ComspecNamesTheInterpreterOrNothingRuns) {
   EXPECT_EQ(dos_system(nullptr), 0);
   EXPECT_EQ(dos_system("A:"), -1);
   EXPECT_TRUE(recorder.commands.empty());
-  EXPECT_EQ(pc::current_drive(), 'C');
+  EXPECT_EQ(pc::machine().dos.drives.current(), 'C');
   pc::machine().observers.detach(&recorder);
 
   // A lower-case COMSPEC names the same file; a reset brings the default back.

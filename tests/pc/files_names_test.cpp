@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "files_support.h"
-#include "pc/command_interpreter.h"
 #include "pc/dos_files.h"
 
 using files_test::ScratchDrive;
