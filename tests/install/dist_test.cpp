@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string dist_disks = std::string(BUILD_DIR) + "/dist_disks";
+const std::string dist_disks = std::string(BUILD_DIR) + "/tools/dist_disks";
 
 class Dist : public ::testing::Test {
  protected:
