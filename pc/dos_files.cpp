@@ -27,11 +27,11 @@ void report(const char* op, const char* name) {
 }  // namespace
 
 FILE* dos_fopen(const char* name, const char* mode) {
-  if (!name || !mode) {
+  if (!name || !mode || !*mode) {
     errno = EINVAL;
     return nullptr;
   }
-  char kind = mode[0];
+  const char kind = mode[0];
   bool text = true;
   for (const char* m = mode + 1; *m; ++m) {
     if (*m == 'b') {
@@ -98,8 +98,10 @@ int dos_remove(const char* name) {
     errno = ENOENT;
     return -1;
   }
+  // Only a file is removed, and not a DOS read-only one.
   struct stat st;
-  if (where.is_directory || stat(where.host_path.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) {
+  if (where.is_directory || stat(where.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_mode & 0222) == 0) {
     errno = EACCES;
     return -1;
   }

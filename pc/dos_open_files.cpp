@@ -1,12 +1,16 @@
-// The DOS streams behind the C library's FILE objects: text-mode
-// translation, reading, and writing into a temporary file beside the target
-// that takes the target's place only when the stream is closed complete.
+// The DOS streams behind the C library's FILE objects. Reading takes the
+// host file a piece at a time as the program asks, turning CR LF into LF and
+// ending at the 0x1A end-of-file byte in text mode. Writing goes into a
+// temporary file beside the target, which takes the target's place only
+// when the stream is closed complete; an append copies the old contents
+// into it only when the program first writes.
 #include "pc/dos_open_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -16,37 +20,45 @@
 
 namespace pc {
 
+// One open file. The cookie functions of its FILE call these.
 struct DosStream {
+  virtual ~DosStream() = default;
+  virtual ssize_t read(char* /*buffer*/, size_t /*size*/) {
+    errno = EBADF;
+    return -1;
+  }
+  virtual ssize_t write(const char* /*buffer*/, size_t /*size*/) {
+    errno = EBADF;
+    return -1;
+  }
+  virtual int seek(off64_t* offset, int whence) = 0;
+  // 0, or -1 with errno set when what was written did not all arrive.
+  virtual int close() = 0;
+  virtual long length() = 0;
+  // Gives up what is being written: the target stays as it was.
+  virtual void abandon() {}
+
   DosOpenFiles* owner = nullptr;
   FILE* file = nullptr;
-  int fd = -1;
-  bool text = false;
-  bool writing = false;
-  // Reading: the file's contents as the program sees them.
-  std::vector<unsigned char> data;
-  size_t pos = 0;
-  long disk_length = 0;
-  // Writing.
-  std::string target;
-  std::string temp;
-  mode_t target_mode = 0;
-  bool keep_mode = false;
-  bool failed = false;
-  bool abandoned = false;
-  long long logical_pos = 0;
-  int slot = -1;
 };
 
 namespace {
 
-void release_slot(DosStream* s) {
-  release_temporary(s->slot);
-  s->slot = -1;
+// The byte that ends a text file for a text-mode reader, as DOS has it.
+constexpr unsigned char end_of_text = 0x1A;
+// How much of a file a stream holds at once.
+constexpr size_t chunk_bytes = 16384;
+
+ssize_t read_some(int fd, unsigned char* bytes, size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(fd, bytes, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
 }
 
 bool write_all(int fd, const unsigned char* bytes, size_t count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, count);
+    const ssize_t n = ::write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -57,137 +69,402 @@ bool write_all(int fd, const unsigned char* bytes, size_t count) {
   return true;
 }
 
-ssize_t cookie_read(void* cookie, char* buffer, size_t size) {
-  auto* s = static_cast<DosStream*>(cookie);
-  if (s->writing) {
-    errno = EBADF;
-    return -1;
+// Copies all of `from` (from its start) to `to`.
+bool copy_contents(int from, int to) {
+  if (lseek(from, 0, SEEK_SET) != 0) return false;
+  for (;;) {
+    const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    break;  // the kernel cannot copy between these two: copy by hand
   }
-  if (s->pos >= s->data.size()) return 0;
-  size_t n = std::min(size, s->data.size() - s->pos);
-  std::memcpy(buffer, s->data.data() + s->pos, n);
-  s->pos += n;
-  return static_cast<ssize_t>(n);
+  std::vector<unsigned char> chunk(chunk_bytes);
+  for (;;) {
+    const ssize_t n = read_some(from, chunk.data(), chunk.size());
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!write_all(to, chunk.data(), static_cast<size_t>(n))) return false;
+  }
 }
 
-ssize_t cookie_write(void* cookie, const char* buffer, size_t size) {
-  auto* s = static_cast<DosStream*>(cookie);
-  if (!s->writing) {
-    errno = EBADF;
-    return -1;
+// A file opened for reading, read on demand.
+class ReadStream : public DosStream {
+ public:
+  ReadStream(int fd, bool text) : fd_(fd), text_(text), raw_(chunk_bytes) {}
+  ~ReadStream() override {
+    if (fd_ >= 0) ::close(fd_);
   }
-  if (s->abandoned) return static_cast<ssize_t>(size);
-  if (s->failed) {
-    errno = EIO;
-    return -1;
-  }
-  bool ok = true;
-  if (s->text) {
-    unsigned char out[1024];
-    size_t used = 0;
-    for (size_t i = 0; i < size && ok; ++i) {
-      if (buffer[i] == '\n') out[used++] = '\r';
-      out[used++] = static_cast<unsigned char>(buffer[i]);
-      if (used >= sizeof out - 1) {
-        ok = write_all(s->fd, out, used);
-        used = 0;
-      }
+
+  ssize_t read(char* buffer, size_t size) override {
+    if (!text_) {
+      const ssize_t n = read_some(fd_, reinterpret_cast<unsigned char*>(buffer), size);
+      if (n > 0) position_ += n;
+      return n;
     }
-    if (ok && used) ok = write_all(s->fd, out, used);
-  } else {
-    ok = write_all(s->fd, reinterpret_cast<const unsigned char*>(buffer), size);
+    size_t out = 0;
+    while (out < size) {
+      const int c = next_char();
+      if (c == -2 && out == 0) return -1;
+      if (c < 0) break;
+      buffer[out++] = static_cast<char>(c);
+    }
+    position_ += static_cast<long long>(out);
+    return static_cast<ssize_t>(out);
   }
-  if (!ok) {
-    s->failed = true;
-    return -1;
-  }
-  s->logical_pos += static_cast<long long>(size);
-  return static_cast<ssize_t>(size);
-}
 
-int cookie_seek(void* cookie, off64_t* offset, int whence) {
-  auto* s = static_cast<DosStream*>(cookie);
-  if (!s->writing) {
-    long long base = whence == SEEK_SET ? 0
-                     : whence == SEEK_CUR ? static_cast<long long>(s->pos)
-                                          : static_cast<long long>(s->data.size());
-    long long target = base + *offset;
+  // Binary streams move over the host file's bytes. Text streams count
+  // the characters a reader sees: moving to a position reads up to it.
+  int seek(off64_t* offset, int whence) override {
+    if (!text_) {
+      const off_t at = lseek(fd_, *offset, whence);
+      if (at < 0) return -1;
+      position_ = at;
+      *offset = at;
+      return 0;
+    }
+    long long base = position_;
+    if (whence == SEEK_SET) {
+      base = 0;
+    } else if (whence == SEEK_END) {
+      if (!rewind()) return -1;
+      base = skip(-1);
+      if (base < 0) return -1;
+    }
+    const long long target = base + *offset;
     if (target < 0) {
       errno = EINVAL;
       return -1;
     }
-    s->pos = static_cast<size_t>(target);
+    if (target != position_) {
+      if (target < position_ && !rewind()) return -1;
+      if (skip(target - position_) < 0) return -1;
+      position_ = target;  // beyond the end, reads give nothing
+    }
     *offset = target;
     return 0;
   }
-  if (!s->text) {
-    off_t at = lseek(s->fd, *offset, whence);
-    if (at < 0) return -1;
-    s->logical_pos = at;
-    *offset = at;
+
+  int close() override {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+  long length() override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+  }
+
+ private:
+  // The next character a text-mode reader sees: -1 at the end, -2 for a
+  // read error.
+  int next_char() {
+    for (;;) {
+      if (ended_) return -1;
+      const int c = next_raw();
+      if (c < 0) {
+        if (c == -1 && held_cr_) {
+          held_cr_ = false;
+          return '\r';
+        }
+        return c;
+      }
+      if (held_cr_) {
+        held_cr_ = false;
+        if (c == '\n') return '\n';
+        --raw_pos_;  // look at this byte again after the CR
+        return '\r';
+      }
+      if (c == end_of_text) {
+        ended_ = true;
+        return -1;
+      }
+      if (c == '\r') {
+        held_cr_ = true;
+        continue;
+      }
+      return c;
+    }
+  }
+
+  int next_raw() {
+    if (raw_pos_ == raw_len_) {
+      const ssize_t n = read_some(fd_, raw_.data(), raw_.size());
+      if (n < 0) return -2;
+      if (n == 0) return -1;
+      raw_pos_ = 0;
+      raw_len_ = static_cast<size_t>(n);
+    }
+    return raw_[raw_pos_++];
+  }
+
+  bool rewind() {
+    if (lseek(fd_, 0, SEEK_SET) != 0) return false;
+    raw_pos_ = raw_len_ = 0;
+    held_cr_ = ended_ = false;
+    position_ = 0;
+    return true;
+  }
+
+  // Reads past `count` characters (all of them for -1); returns how many
+  // there were, or -1 for a read error.
+  long long skip(long long count) {
+    long long n = 0;
+    while (count < 0 || n < count) {
+      const int c = next_char();
+      if (c == -2) return -1;
+      if (c < 0) break;
+      ++n;
+    }
+    position_ += n;
+    return n;
+  }
+
+  int fd_;
+  bool text_;
+  std::vector<unsigned char> raw_;
+  size_t raw_pos_ = 0, raw_len_ = 0;
+  bool held_cr_ = false;  // a CR that may begin a CR LF
+  bool ended_ = false;    // the end-of-text byte was reached
+  long long position_ = 0;
+};
+
+// What a write stream must give the new file so that it stands where the
+// old one stood.
+struct TargetInfo {
+  bool exists = false;
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  off_t size = 0;
+};
+
+// A file opened for writing or appending.
+class WriteStream : public DosStream {
+ public:
+  WriteStream(std::string target, const TargetInfo& info, bool text, bool append)
+      : target_(std::move(target)), info_(info), text_(text), append_(append) {}
+  ~WriteStream() override {
+    abandon();
+  }
+
+  // Creates the temporary file. For an append the old contents come first.
+  bool start() {
+    fd_ = create_temporary(target_, temp_);
+    if (fd_ < 0) return false;
+    slot_ = register_temporary(temp_);
+    if (append_ && info_.exists) {
+      const int old = open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      bool ok = old >= 0 && copy_contents(old, fd_);
+      const int saved = errno;
+      if (old >= 0) ::close(old);
+      if (!ok) {
+        errno = saved;
+        discard_temporary();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  ssize_t write(const char* buffer, size_t size) override {
+    if (abandoned_) return static_cast<ssize_t>(size);  // goes nowhere
+    if (failed_) {
+      errno = EIO;
+      return -1;
+    }
+    if (size == 0) return 0;
+    if (fd_ < 0 && !start()) return fail();
+    wrote_ = true;
+    bool ok = true;
+    if (text_) {
+      unsigned char out[2048];
+      size_t used = 0;
+      for (size_t i = 0; i < size && ok; ++i) {
+        if (buffer[i] == '\n') out[used++] = '\r';
+        out[used++] = static_cast<unsigned char>(buffer[i]);
+        if (used >= sizeof out - 1) {
+          ok = write_all(fd_, out, used);
+          used = 0;
+        }
+      }
+      if (ok && used) ok = write_all(fd_, out, used);
+    } else {
+      ok = write_all(fd_, reinterpret_cast<const unsigned char*>(buffer), size);
+    }
+    if (!ok) return fail();
+    written_ += static_cast<long long>(size);
+    return static_cast<ssize_t>(size);
+  }
+
+  // A binary file being replaced may be written anywhere; otherwise the
+  // position is the end, which can be asked for but not moved.
+  int seek(off64_t* offset, int whence) override {
+    if (!text_ && !append_) {
+      if (fd_ < 0) {
+        errno = EBADF;
+        return -1;
+      }
+      const off_t at = lseek(fd_, *offset, whence);
+      if (at < 0) return -1;
+      *offset = at;
+      return 0;
+    }
+    if (*offset == 0 && (whence == SEEK_CUR || whence == SEEK_END)) {
+      const long long at = end_position();
+      if (at < 0) return -1;
+      *offset = at;
+      return 0;
+    }
+    errno = EINVAL;
+    return -1;
+  }
+
+  int close() override {
+    if (abandoned_) return 0;
+    if (append_ && !wrote_) return 0;  // nothing written: nothing touched
+    bool ok = !failed_;
+    int error = error_;
+    auto step = [&](bool done) {
+      if (!done) {
+        ok = false;
+        error = errno;
+      }
+    };
+    if (ok) step(fchmod(fd_, info_.mode) == 0);
+    if (ok && info_.exists) keep_owner();
+    if (ok) step(fsync(fd_) == 0);
+    if (ok) {
+      const int closed = ::close(fd_);
+      fd_ = -1;
+      step(closed == 0);
+    }
+    if (ok) step(rename(temp_.c_str(), target_.c_str()) == 0);
+    if (!ok) {
+      discard_temporary();
+      errno = error ? error : EIO;
+      return -1;
+    }
+    release_temporary(slot_);
+    slot_ = -1;
+    temp_.clear();
+    sync_directory();
     return 0;
   }
-  // A text file being written is only ever at its end: positions can be
-  // asked for but not moved to.
-  if (*offset == 0 && (whence == SEEK_CUR || whence == SEEK_END)) {
-    *offset = s->logical_pos;
-    return 0;
+
+  long length() override {
+    if (fd_ < 0) return append_ ? static_cast<long>(info_.size) : 0;
+    fflush(file);
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
   }
-  errno = EINVAL;
-  return -1;
+
+  void abandon() override {
+    abandoned_ = true;
+    discard_temporary();
+  }
+
+ private:
+  ssize_t fail() {
+    failed_ = true;
+    error_ = errno;
+    return -1;
+  }
+
+  void discard_temporary() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+    release_temporary(slot_);
+    slot_ = -1;
+  }
+
+  // The new file gets the old one's owner and group where this process may
+  // give them; otherwise it keeps the group if it may, and is this user's.
+  void keep_owner() {
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || (st.st_uid == info_.uid && st.st_gid == info_.gid)) return;
+    if (fchown(fd_, info_.uid, info_.gid) == 0) return;
+    if (fchown(fd_, static_cast<uid_t>(-1), info_.gid) == 0) return;
+  }
+
+  // The position at the end of what a text reader of the file would see.
+  long long end_position() {
+    if (!append_ || !info_.exists) return written_;
+    if (old_characters_ < 0) {
+      if (!text_) {
+        old_characters_ = info_.size;
+      } else {
+        const int fd = open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return -1;
+        ReadStream old(fd, true);
+        off64_t end = 0;
+        if (old.seek(&end, SEEK_END) != 0) return -1;
+        old_characters_ = end;
+      }
+    }
+    return old_characters_ + written_;
+  }
+
+  void sync_directory() {
+    const std::string dir = target_.substr(0, target_.find_last_of('/'));
+    const int fd = open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      ::close(fd);
+    }
+  }
+
+  std::string target_;
+  TargetInfo info_;
+  bool text_;
+  bool append_;
+  int fd_ = -1;
+  std::string temp_;
+  int slot_ = -1;
+  bool wrote_ = false;
+  bool failed_ = false;
+  int error_ = 0;
+  bool abandoned_ = false;
+  long long written_ = 0;         // characters the program wrote
+  long long old_characters_ = -1;  // of an appended file, once counted
+};
+
+ssize_t cookie_read(void* cookie, char* buffer, size_t size) {
+  return static_cast<DosStream*>(cookie)->read(buffer, size);
 }
 
-void sync_directory(const std::string& path) {
-  std::string dir = path.substr(0, path.find_last_of('/'));
-  if (dir.empty()) dir = "/";
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
+ssize_t cookie_write(void* cookie, const char* buffer, size_t size) {
+  return static_cast<DosStream*>(cookie)->write(buffer, size);
+}
+
+int cookie_seek(void* cookie, off64_t* offset, int whence) {
+  return static_cast<DosStream*>(cookie)->seek(offset, whence);
 }
 
 int cookie_close(void* cookie) {
   auto* s = static_cast<DosStream*>(cookie);
-  int result = 0;
-  if (s->writing && !s->abandoned) {
-    bool ok = !s->failed;
-    if (ok && s->keep_mode) ok = fchmod(s->fd, s->target_mode) == 0;
-    if (ok) ok = fsync(s->fd) == 0;
-    if (close(s->fd) != 0) ok = false;
-    s->fd = -1;
-    if (ok) ok = rename(s->temp.c_str(), s->target.c_str()) == 0;
-    if (ok) {
-      sync_directory(s->target);
-    } else {
-      int saved = errno;
-      unlink(s->temp.c_str());
-      errno = saved ? saved : EIO;
-      result = -1;
-    }
-    release_slot(s);
-  } else if (s->fd >= 0) {
-    close(s->fd);
-  }
-  // The stream goes with its entry.
-  s->owner->forget(s->file);
+  const int result = s->close();
+  const int saved = errno;
+  s->owner->forget(s->file);  // the stream goes with its entry
+  errno = saved;
   return result;
 }
 
 const cookie_io_functions_t dos_io = {cookie_read, cookie_write, cookie_seek, cookie_close};
 
-bool read_whole(int fd, std::vector<unsigned char>& bytes) {
-  unsigned char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+// This user may write `path` (and, for a directory, make names in it).
+bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
 
 }  // namespace
 
@@ -207,93 +484,62 @@ FILE* DosOpenFiles::adopt(std::unique_ptr<DosStream> stream, const char* mode) {
   return f;
 }
 
+// DOS has only files and directories: anything else on the host (a named
+// pipe, a device, a socket) is a file that cannot be opened, and looking
+// at it never blocks.
 FILE* DosOpenFiles::open_for_reading(const DosLocation& where, bool text) {
-  int fd = open(where.host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  auto s = std::make_unique<DosStream>();
-  s->text = text;
   struct stat st;
-  std::vector<unsigned char> raw;
-  if (fstat(fd, &st) != 0 || !read_whole(fd, raw)) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
+  if (stat(where.host_path.c_str(), &st) != 0) return nullptr;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EACCES;
     return nullptr;
   }
-  close(fd);
-  s->disk_length = static_cast<long>(st.st_size);
-  if (text) {
-    s->data.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-      s->data.push_back(raw[i]);
-    }
-  } else {
-    s->data = std::move(raw);
+  const int fd = open(where.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return nullptr;
   }
-  return adopt(std::move(s), "r");
+  return adopt(std::make_unique<ReadStream>(fd, text), "r");
 }
 
 FILE* DosOpenFiles::open_for_writing(const DosLocation& where, bool text, bool append) {
+  TargetInfo info;
   struct stat st;
-  bool exists = where.exists;
-  if (exists) {
-    if (stat(where.host_path.c_str(), &st) != 0) return nullptr;
-    // A file without write permission is a read-only file to DOS.
-    if ((st.st_mode & 0222) == 0) {
+  if (stat(where.host_path.c_str(), &st) == 0) {
+    // A file this user may not write, or a DOS read-only file (no write
+    // permission for anyone), is refused; so is anything but a file.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || !may_write(where.host_path, W_OK)) {
       errno = EACCES;
       return nullptr;
     }
-  }
-  std::string dir = where.host_path.substr(0, where.host_path.find_last_of('/'));
-  std::string base = where.host_path.substr(where.host_path.find_last_of('/') + 1);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  std::vector<char> pattern(temp.begin(), temp.end());
-  pattern.push_back(0);
-  int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  temp = pattern.data();
-  auto fail = [&](int err) -> FILE* {
-    close(fd);
-    unlink(temp.c_str());
-    errno = err;
+    info.exists = true;
+    // Set-user-ID and set-group-ID go, as any write to the file drops them.
+    info.mode = st.st_mode & 01777;
+    info.uid = st.st_uid;
+    info.gid = st.st_gid;
+    info.size = st.st_size;
+  } else if (errno != ENOENT) {
     return nullptr;
-  };
-  auto s = std::make_unique<DosStream>();
-  s->fd = fd;
-  s->text = text;
-  s->writing = true;
-  s->target = where.host_path;
-  s->temp = temp;
-  if (exists) {
-    s->keep_mode = true;
-    s->target_mode = st.st_mode & 07777;
   } else {
-    mode_t mask = umask(0);
+    const mode_t mask = umask(0);
     umask(mask);
-    s->keep_mode = true;
-    s->target_mode = 0666 & ~mask;
+    info.mode = 0666 & ~mask;
   }
-  if (append && exists) {
-    int in = open(where.host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::vector<unsigned char> old;
-    bool ok = in >= 0 && read_whole(in, old);
-    int saved = errno;
-    if (in >= 0) close(in);
-    if (!ok || !write_all(fd, old.data(), old.size())) return fail(ok ? errno : saved);
-    long long logical = static_cast<long long>(old.size());
-    if (text) {
-      for (size_t i = 0; i + 1 < old.size(); ++i) {
-        if (old[i] == '\r' && old[i + 1] == '\n') --logical;
-      }
-    }
-    s->logical_pos = logical;
+  // The new contents are made beside the target and renamed onto it.
+  const std::string dir = directory_of(where.host_path);
+  if (!may_write(dir, W_OK | X_OK)) {
+    errno = EACCES;
+    return nullptr;
   }
-  DosStream* raw = s.get();
-  FILE* f = adopt(std::move(s), append ? "a" : "w");
-  if (!f) return fail(errno);
-  raw->slot = register_temporary(temp);
-  return f;
+  prepare_for_writes();
+  remove_stale_temporaries(where.host_path);
+  auto stream = std::make_unique<WriteStream>(where.host_path, info, text, append);
+  // Replacing empties the file at once, as far as the program can tell; an
+  // append touches nothing until the program writes.
+  if (!append && !stream->start()) return nullptr;
+  return adopt(std::move(stream), append ? "a" : "w");
 }
 
 long DosOpenFiles::length(FILE* file) {
@@ -302,21 +548,11 @@ long DosOpenFiles::length(FILE* file) {
     errno = EBADF;
     return -1;
   }
-  DosStream* s = it->second.get();
-  if (!s->writing) return s->disk_length;
-  fflush(file);
-  struct stat st;
-  if (s->abandoned || fstat(s->fd, &st) != 0) return -1;
-  return static_cast<long>(st.st_size);
+  return it->second->length();
 }
 
 void DosOpenFiles::abandon_writes() {
-  for (auto& [file, s] : streams_) {
-    if (!s->writing || s->abandoned) continue;
-    s->abandoned = true;
-    unlink(s->temp.c_str());
-    release_slot(s.get());
-  }
+  for (auto& [file, s] : streams_) s->abandon();
 }
 
 void DosOpenFiles::close_all() {

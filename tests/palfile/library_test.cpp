@@ -282,6 +282,9 @@ TEST(LibraryRead, RefusalsAndWhatIsHeld) {
       {"one byte less than 64 KiB", "x", palfile_test::library_of_size(65535), 0},
       {"records broken", "x", good + "trailing\r\n", message::not_palette_file},
       {"well formed", "x", good + good, 0},
+      // DOS editors often end a text file with the end-of-file byte.
+      {"ending in the end-of-file byte", "x", good + "\x1a", 0},
+      {"anything after the end-of-file byte", "x", good + "\x1a" "trailing\r\n\xff", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -301,8 +304,10 @@ TEST(LibraryRead, RefusalsAndWhatIsHeld) {
     EXPECT_EQ(library_length, static_cast<int32_t>(c.text.size()));
     // The characters as text mode gives them, then the end-of-data byte.
     std::string lf;
-    for (char ch : c.text)
+    for (char ch : c.text) {
+      if (ch == '\x1a') break;
       if (ch != '\r') lf += ch;
+    }
     EXPECT_EQ(std::memcmp(library_text, lf.data(), lf.size()), 0);
     EXPECT_EQ(library_text[lf.size()], end_of_data);
     EXPECT_EQ(scan_pos, 0);

@@ -65,6 +65,80 @@ TEST(SaveSafety, ReadOnlyDirectoryGivesMessage7) {
   EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"PAL"});
 }
 
+// A file owned by root that only root may write, in a directory the user
+// owns: refused with message 7, and it stays root's, with its mode, its
+// contents and its links.
+TEST(SaveSafety, FileTheUserMayNotWriteGivesMessage7) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the file";
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.label);
+    ScratchDrive drive;
+    drive.put("PAL", two_records);
+    ASSERT_EQ(link(drive.path("PAL").c_str(), drive.path("LINKED").c_str()), 0);
+    ASSERT_EQ(chown(drive.dir.c_str(), 65534, 65534), 0);
+    struct stat before;
+    ASSERT_EQ(stat(drive.path("PAL").c_str(), &before), 0);
+    tinta_run::Options as_nobody;
+    as_nobody.as_nobody = true;
+    auto run = drive.run("wpal<Enter>" + way.keys + "xq", as_nobody);
+    if (run.status == 98 || run.status == 99 || run.events.empty()) GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(run.status, 0);
+    auto tones = run.tones_after_keys();
+    ASSERT_GT(tones.size(), way.key + 1);
+    EXPECT_EQ(tones[way.key], 2);
+    EXPECT_EQ(tones[way.key + 1], 0);  // the key ends the command
+    struct stat after;
+    ASSERT_EQ(stat(drive.path("PAL").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(drive.get("PAL"), two_records);
+    EXPECT_EQ(palfile_test::entries(drive.dir).size(), 2u);
+  }
+}
+
+// An append refused for the file's size (message 6) leaves the very same
+// file: no copy was made, its links hold.
+TEST(SaveSafety, RefusedAppendTouchesNothing) {
+  ScratchDrive drive;
+  const std::string big = palfile_test::library_of_size(64001);
+  drive.put("BIG", big);
+  ASSERT_EQ(link(drive.path("BIG").c_str(), drive.path("LINKED").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(stat(drive.path("BIG").c_str(), &before), 0);
+  auto run = drive.run("wbig<Enter>10xq");
+  auto tones = run.tones_after_keys();
+  ASSERT_GT(tones.size(), 7u);
+  EXPECT_EQ(tones[6], 2);
+  EXPECT_EQ(tones[7], 0);  // the key ends the command
+  struct stat after;
+  ASSERT_EQ(stat(drive.path("BIG").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(drive.get("BIG"), big);
+  EXPECT_EQ(palfile_test::entries(drive.dir).size(), 2u);
+}
+
+// A named pipe where the file should be: R and W refuse it at once
+// (messages 5 and 7) and it stays a pipe.
+TEST(SaveSafety, NamedPipeIsNeitherReadNorWritten) {
+  ScratchDrive drive;
+  ASSERT_EQ(mkfifo(drive.path("FIFO").c_str(), 0644), 0);
+  auto run = drive.run("rfifo<Enter>x<Esc>wfifo<Enter>xq");
+  EXPECT_EQ(run.status, 0);
+  auto tones = run.tones_after_keys();
+  ASSERT_GT(tones.size(), 15u);
+  EXPECT_EQ(tones[5], 2);   // R: message 5
+  EXPECT_EQ(tones[13], 2);  // W: message 7
+  EXPECT_EQ(tones[14], 0);  // the key ends the command
+  struct stat st;
+  ASSERT_EQ(lstat(drive.path("FIFO").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"FIFO"});
+}
+
 TEST(SaveSafety, FailedWriteGivesMessage7AndLeavesTheFile) {
   // The program may not write files longer than 40,000 bytes: a save that
   // rewrites a 60,000-byte file fails partway.
@@ -77,7 +151,8 @@ TEST(SaveSafety, FailedWriteGivesMessage7AndLeavesTheFile) {
     size_t key;
   } cases[] = {
       {"replace a record, keeping its name", "wbig<Enter>11<Enter><Enter>xq", 8},
-      {"append a record", "wbig<Enter>10xq", 6},
+      // The old contents are copied only once there is something to add.
+      {"append a record", "wbig<Enter>10new<Enter>xq", 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -92,9 +167,10 @@ TEST(SaveSafety, FailedWriteGivesMessage7AndLeavesTheFile) {
   }
 }
 
-bool has_temporary(const std::string& dir) {
-  for (const std::string& n : palfile_test::entries(dir)) {
-    if (n.size() > 1 && n[0] == '.') return true;
+// Whether the run has opened a file for writing (the trace says so).
+bool opened_for_writing(const tinta_run::Started& started) {
+  for (const tinta_run::Event& e : tinta_run::read_trace(started.trace)) {
+    if (e.ev == "file" && e.op != "open") return true;
   }
   return false;
 }
@@ -108,19 +184,18 @@ TEST(SaveSafety, KilledAtTheDescriptorPromptLeavesTheFileWhole) {
     ScratchDrive drive;
     drive.put("PAL", two_records);
     const bool new_file = way.keys.empty();
-    tinta_run::Options options;
+    const std::string name = new_file ? "new" : "pal";
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool killed_at_prompt = false;
-    options.kill_when = [&] {
-      if (has_temporary(drive.dir)) {
+    const auto started = drive.start("w" + name + "<Enter>" + way.keys + "<wait 60000>x<Enter>");
+    auto run = tinta_run::finish_tinta(started, [&] {
+      if (opened_for_writing(started)) {
         // The file is open for writing: the descriptor prompt is up.
         killed_at_prompt = true;
         return true;
       }
       return std::chrono::steady_clock::now() > give_up;
-    };
-    auto run = drive.run(std::string(new_file ? "wnew<Enter>" : "wpal<Enter>") + way.keys + "<wait 60000>x<Enter>",
-                         options);
+    });
     EXPECT_TRUE(killed_at_prompt);
     EXPECT_EQ(run.status, -SIGKILL);
     EXPECT_EQ(drive.get("PAL"), two_records);
@@ -128,6 +203,12 @@ TEST(SaveSafety, KilledAtTheDescriptorPromptLeavesTheFileWhole) {
     for (const std::string& n : palfile_test::entries(drive.dir)) {
       EXPECT_TRUE(n == "PAL" || n[0] == '.') << n;
     }
+    // The next run that opens the same file for writing removes what the
+    // killed one left; its key script ends at the descriptor prompt.
+    run = drive.run("w" + name + "<Enter>" + way.keys);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(drive.get("PAL"), two_records);
+    EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"PAL"});
   }
 }
 

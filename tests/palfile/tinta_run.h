@@ -131,7 +131,8 @@ inline Started start_tinta(const std::string& drive, const std::string& keys, co
     support::redirect_standard_streams("/dev/null", "/dev/null");
     alarm(120);  // never outlives a stuck test
     if (options.file_size_limit > 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      // As a user's `ulimit -f` sets it: SIGXFSZ keeps its default action,
+      // which ends the process unless the program ignores it.
       struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
                              static_cast<rlim_t>(options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);

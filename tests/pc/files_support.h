@@ -2,10 +2,13 @@
 // helpers to put bytes on disk and read them back.
 #pragma once
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,42 @@ inline void remove_tree(const std::string& path) {
   } else {
     unlink(path.c_str());
   }
+}
+
+// Runs `body` in a child process that a stuck call cannot keep for ever and
+// returns what `body` returned, or 128 + the signal that ended the child.
+inline int in_child(const std::function<int()>& body, unsigned timeout_s = 30) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(timeout_s);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The unprivileged user a test runs as when it runs as root: nobody.
+constexpr uid_t nobody_uid = 65534;
+constexpr gid_t nobody_gid = 65534;
+
+// In a child: gives up root for nobody (nothing to do when not root).
+inline bool become_unprivileged() {
+  if (geteuid() != 0) return true;
+  return setgid(nobody_gid) == 0 && setuid(nobody_uid) == 0;
+}
+
+// The user the unprivileged child runs as.
+inline uid_t unprivileged_uid() { return geteuid() == 0 ? nobody_uid : geteuid(); }
+inline gid_t unprivileged_gid() { return geteuid() == 0 ? nobody_gid : getegid(); }
+
+// A PID that no process has: a child's, once it has ended and been reaped.
+inline pid_t ended_pid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
 }
 
 using support::entries;
