@@ -76,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LibraryCheck streamed;
   for (unsigned char c : text) streamed.feed(c);
   check(streamed.well_formed() == well_formed, "the two checks disagree");
+  // The check that reports every fault and goes on agrees as well.
+  LibraryCheck reporting;
+  int faults = 0;
+  reporting.report = [](void* context, int32_t line, const char* what) {
+    check(line >= 1 && what && *what, "a fault without its line or text");
+    ++*static_cast<int*>(context);
+  };
+  reporting.report_context = &faults;
+  for (unsigned char c : text) reporting.feed(c);
+  reporting.finish();
+  check(reporting.well_formed() == well_formed && (faults == 0) == well_formed, "the reporting check disagrees");
   if (well_formed) check(palette != 0, "a checked file fails the file test");
 
   // The walkers are bounded on any buffer, checked or not.

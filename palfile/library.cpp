@@ -4,6 +4,7 @@
 #include "palfile/library.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "editor/messages.h"
@@ -159,23 +160,43 @@ int16_t read_library_file(const char* path) {
   return 0;
 }
 
+void LibraryCheck::fault(int32_t at, const char* what) {
+  faulty = true;
+  if (report) report(report_context, at, what);
+}
+
 void LibraryCheck::feed(unsigned char c) {
-  if (faulty) return;
+  if (stopped || (faulty && !report)) return;
   if (c == end_of_data) {
-    faulty = true;
+    fault(line_number, "a byte 0xFF, where TINTA's reading of the file ends");
+    stopped = true;
     return;
   }
   if (c != '\n') {
-    if (length >= longest_line) faulty = true;
-    else line[length++] = static_cast<char>(c);
+    if (length < longest_line) {
+      line[length] = static_cast<char>(c);
+    } else if (!report) {
+      faulty = true;
+      return;
+    }
+    ++length;
     return;
+  }
+  char reason[80];
+  if (length > longest_line) {
+    std::snprintf(reason, sizeof reason, "a line of %d characters; at most %d", length, longest_line);
+    fault(line_number, reason);
+    length = longest_line;
   }
   line[length] = 0;
   switch (stage) {
     case 0:
-      if (length < descriptor_text_start ||
-          (records == 0 && std::memcmp(line, descriptor_mark, descriptor_mark_length) != 0)) {
-        faulty = true;
+      record_line = line_number;
+      if (records == 0 && (length < descriptor_mark_length ||
+                           std::memcmp(line, descriptor_mark, descriptor_mark_length) != 0)) {
+        fault(line_number, "the first line does not begin with \"Palette descriptor:\"");
+      } else if (length < descriptor_text_start) {
+        fault(line_number, "a descriptor line shorter than 20 characters");
       }
       ++records;
       stage = 1;
@@ -187,14 +208,26 @@ void LibraryCheck::feed(unsigned char c) {
     default:
       if (is_end_line(line)) {
         stage = 0;
-      } else {
-        int16_t r;
-        float h, l, s;
-        if (parse_register_line(line, &r, &h, &l, &s) != 0) faulty = true;
+      } else if (const char* what = register_line_fault(line, reason)) {
+        fault(line_number, what);
       }
       break;
   }
   length = 0;
+  ++line_number;
+}
+
+void LibraryCheck::finish() {
+  if (stopped) return;
+  if (length != 0) fault(line_number, "the last line has no line end");
+  if (records == 0 && length == 0) {
+    fault(line_number, "no records: the file is empty");
+  } else if (stage != 0) {
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "the record that begins on line %ld has no end line",
+                  static_cast<long>(record_line));
+    fault(line_number, reason);
+  }
 }
 
 bool LibraryCheck::well_formed() const { return !faulty && length == 0 && stage == 0 && records > 0; }

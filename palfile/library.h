@@ -66,16 +66,30 @@ int16_t read_library_file(const char* path);
 // characters, two more lines, register lines that parse, and an end line
 // (first three characters "end"); nothing after the last end line; no
 // end-of-data byte inside the file.
+//
+// Without a reporter the check stops at the first fault. With one, it is
+// told every fault with its line number (from 1) and goes on to the end;
+// call finish() after the last character to hear about the end of the data.
 struct LibraryCheck {
   void feed(unsigned char c);
+  void finish();
   // True when the characters fed so far are a well-formed library file.
   bool well_formed() const;
+
+  void (*report)(void* context, int32_t line, const char* what) = nullptr;
+  void* report_context = nullptr;
 
   int stage = 0;  // 0 descriptor, 1 header, 2 rule, 3 register or end line
   int records = 0;
   bool faulty = false;
+  bool stopped = false;  // an end-of-data byte: nothing after it counts
   int length = 0;
+  int32_t line_number = 1;
+  int32_t record_line = 0;  // where the record being read began
   char line[80] = {};
+
+ private:
+  void fault(int32_t at, const char* what);
 };
 bool library_well_formed(const unsigned char* text, size_t length);
 

@@ -48,23 +48,56 @@ int read_decimal(const char* text, float* value) {
   return static_cast<int>(p - text);
 }
 
-int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
-                            float* saturation) {
+namespace {
+
+const char* const value_names[3] = {"hue", "lightness", "saturation"};
+
+// Reads a register line; null when it is one, else what is wrong with it
+// (into `reason`, which must hold 80 characters).
+const char* read_register_line(const char* line, int16_t* reg, float values[3], char* reason) {
   int r;
-  if (std::sscanf(line, "%2d", &r) != 1 || r < 0 || r > 15) return -1;
-  if (std::strlen(line) <= 4) return -1;
-  float values[3];
+  if (std::sscanf(line, "%2d", &r) != 1) return "no register number at its start";
+  if (r < 0 || r > 15) {
+    std::snprintf(reason, 80, "register %d is not one of 0 to 15", r);
+    return reason;
+  }
+  if (std::strlen(line) <= 4) return "no values after the register number";
   const char* p = line + 4;
-  for (float& v : values) {
-    const int taken = read_decimal(p, &v);
-    if (taken <= 0) return -1;
+  for (int i = 0; i < 3; ++i) {
+    const int taken = read_decimal(p, &values[i]);
+    if (taken < 0) {
+      std::snprintf(reason, 80, "the %s is too large for a 32-bit float", value_names[i]);
+      return reason;
+    }
+    if (taken == 0) {
+      std::snprintf(reason, 80, "the %s is not a decimal number", value_names[i]);
+      return reason;
+    }
     p += taken;
   }
   *reg = static_cast<int16_t>(r);
+  return nullptr;
+}
+
+}  // namespace
+
+int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
+                            float* saturation) {
+  float values[3];
+  char reason[80];
+  int16_t r;
+  if (read_register_line(line, &r, values, reason)) return -1;
+  *reg = r;
   *hue = values[0];
   *lightness = values[1];
   *saturation = values[2];
   return 0;
+}
+
+const char* register_line_fault(const char* line, char* reason) {
+  float values[3];
+  int16_t r;
+  return read_register_line(line, &r, values, reason);
 }
 
 int write_register_line(FILE* out, int16_t reg, const RegisterHls& value) {

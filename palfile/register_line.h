@@ -23,6 +23,10 @@ int read_decimal(const char* text, float* value);
 int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
                             float* saturation);
 
+// What is wrong with a line that parse_register_line refuses, as a short
+// text (in `reason`, 80 characters, or a constant); null for a good line.
+const char* register_line_fault(const char* line, char* reason);
+
 // Writes register `reg` of `value` as the save does: "  %2d         %7.5f
 // %7.5f     %7.5f\n" (45 characters before the LF). A negative zero is
 // written as 0.00000, so the columns hold. Returns what fprintf returns.

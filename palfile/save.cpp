@@ -3,7 +3,6 @@
 // file. The DOS layer writes beside the file and puts the result in its
 // place only when it is complete, so a failed save leaves the file as it
 // was; the command then says so with message 7.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,17 +13,13 @@
 #include "editor/text_entry.h"
 #include "palfile/commands.h"
 #include "palfile/library.h"
+#include "palfile/library_write.h"
 #include "palfile/palfile.h"
 #include "palfile/record_list.h"
-#include "palfile/register_line.h"
 #include "pc/dos_files.h"
 #include "pc/graph.h"
 
 namespace {
-
-constexpr long append_limit = 65000;
-constexpr long record_allowance = 1000;
-constexpr int16_t longest_descriptor = 32;
 
 // The state of one save.
 struct SaveJob {
@@ -36,44 +31,27 @@ struct SaveJob {
   bool keep_old_descriptor = false;
 };
 
-// Characters that would break the line structure of the file.
-bool descriptor_acceptable(const char* text) {
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
-    if (*c == '\n' || *c == '\r' || *c == end_of_data) return false;
-  }
-  return true;
-}
-
-// Reads the rest of library_file through the structure check.
-bool open_file_well_formed() {
-  std::fseek(library_file, 0, SEEK_SET);
-  LibraryCheck check;
-  int c;
-  while (!check.faulty && (c = std::fgetc(library_file)) != EOF) check.feed(static_cast<unsigned char>(c));
-  return check.well_formed();
-}
-
 // Steps 2 to 4: which file, and what to do with it. Returns false when the
 // command ends here (its messages already answered).
 bool choose_target(SaveJob& job, const char* current_name, char* returned_name) {
   for (;;) {
     if (!ask_file_name(current_name)) return false;
     job.chosen = 0;
-    library_file = dos_fopen(library_path, "rt");
-    if (!library_file) {
-      // Only a file that is not there is a new file; one that is there but
-      // can not be read is not written over.
-      if (errno == ENOENT) job.out = dos_fopen(library_path, "wt");
+    const int16_t found = examine_library(library_path);
+    if (found == library_absent) {
+      job.out = dos_fopen(library_path, "wt");
       if (!job.out) {
         show_and_wait(message::cannot_write);
         return false;
       }
       return true;
     }
-    bool usable = is_palette_file() && open_file_well_formed();
-    std::fclose(library_file);
-    library_file = nullptr;
-    if (!usable) {
+    // A file that is there but can not be read is not written over.
+    if (found == message::cannot_write) {
+      show_and_wait(message::cannot_write);
+      return false;
+    }
+    if (found != 0) {
       show_and_wait(message::not_palette_file);
       continue;
     }
@@ -89,18 +67,10 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
   }
   message_window(message::show, message::append_or_replace_record);
   if (ask_choice('0', '1')) {
-    job.out = dos_fopen(library_path, "at");
-    if (!job.out) {
-      show_and_wait(message::cannot_write);
-      return false;
-    }
-    if (dos_filelength(job.out) + record_allowance > append_limit) {
-      show_and_wait(message::file_too_large);
-      std::fclose(job.out);  // nothing was written: the file stays as it was
-      job.out = nullptr;
-      return false;
-    }
-    return true;
+    int16_t refusal = 0;
+    job.out = open_for_append(library_path, &refusal);
+    if (!job.out) show_and_wait(refusal);
+    return job.out != nullptr;
   }
 
   job.replace = -1;
@@ -139,7 +109,7 @@ void ask_descriptor(SaveJob& job) {
     message_window(message::show, message::caller_prompt);
     int16_t length = enter_text();
     if (length != 0) {
-      if (length > longest_descriptor || !descriptor_acceptable(line_buffer)) {
+      if (!descriptor_allowed(line_buffer)) {
         show_and_wait(message::bad_descriptor);
         continue;
       }
@@ -156,24 +126,20 @@ void ask_descriptor(SaveJob& job) {
 }
 
 // Step 6: the file's new contents.
-void write_record(const SaveJob& job) {
+void write_file(const SaveJob& job) {
   FILE* out = job.out;
   if (job.replace) {
     for (uint16_t i = 0; i < job.start; ++i) std::fprintf(out, "%c", library_text[i]);
   }
   if (job.keep_old_descriptor) {
     // The record's own descriptor, whole, as the file held it.
-    std::fprintf(out, "Palette descriptor: ");
-    uint16_t i = static_cast<uint16_t>(job.start + 20);
-    while (library_text[i] != '\n' && library_text[i] != end_of_data) std::fprintf(out, "%c", library_text[i++]);
-    std::fprintf(out, "\n");
+    const uint16_t from = static_cast<uint16_t>(job.start + 20);
+    uint16_t to = from;
+    while (library_text[to] != '\n' && library_text[to] != end_of_data) ++to;
+    write_record(out, reinterpret_cast<const char*>(library_text + from), to - from, palette_table, 1, 14);
   } else {
-    std::fprintf(out, "Palette descriptor: %s\n", job.descriptor);
+    write_record(out, job.descriptor, std::strlen(job.descriptor), palette_table, 1, 14);
   }
-  std::fprintf(out, " Register      Hue        Bright        Sat\n");
-  std::fprintf(out, "============================================\n");
-  for (int16_t r = 1; r <= 14; ++r) write_register_line(out, r, palette_table[r]);
-  std::fprintf(out, "end\n");
   if (job.replace) {
     for (uint16_t i = job.end; library_text[i] != end_of_data; ++i) std::fprintf(out, "%c", library_text[i]);
   }
@@ -187,7 +153,7 @@ void save_palette(const char* current_name, char* returned_name) {
   message_window(message::open, 0);
   if (choose_target(job, current_name, returned_name)) {
     ask_descriptor(job);
-    write_record(job);
+    write_file(job);
     free_library();
     // Closing completes the file; when that fails the old file is still
     // there, whole, and the user is told.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/messages.h"
 #include "files_fixture.h"
@@ -88,6 +89,55 @@ TEST(LibraryCheck, RecordStructure) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(library_well_formed(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size()),
               c.well_formed);
+  }
+}
+
+// With a reporter the check names every fault and the line it is on, and
+// agrees with the check that stops at the first.
+TEST(LibraryCheck, EveryFaultWithItsLine) {
+  const std::string header = " Register      Hue        Bright        Sat\n" + std::string(44, '=') + "\n";
+  struct Fault {
+    int32_t line;
+    std::string text;  // a part of the description
+  };
+  const struct {
+    const char* label;
+    std::string text;
+    std::vector<Fault> faults;
+  } cases[] = {
+      {"a good file", record("A") + record("B"), {}},
+      {"empty", "", {{1, "empty"}}},
+      {"first line", "palette descriptor: A\n" + header + "end\n", {{1, "first line"}}},
+      {"two bad register lines and a long one",
+       "Palette descriptor: A\n" + header + "  x   0.1 0.2 0.3\n" + register_line(1, 0, 0, 0) +
+           "  16   0.1 0.2 0.3\n" + "   2   0.1 0.2 0.3" + std::string(70, ' ') + "\n" + "   3   0.1 0x1p0 0.3\nend\n",
+       {{4, "no register number"}, {6, "register 16"}, {7, "88 characters"}, {8, "saturation is not"}}},
+      {"a short descriptor in the second record", record("A") + "Palette descr\n" + header + "end\n", {{19, "shorter"}}},
+      {"no end line", record("A") + "Palette descriptor: B\n" + header + register_line(1, 0, 0, 0),
+       {{23, "begins on line 19 has no end line"}}},
+      {"no line end at the end", record("A").substr(0, record("A").size() - 1),
+       {{18, "no line end"}, {18, "begins on line 1 has no end line"}}},
+      {"a value too large", "Palette descriptor: A\n" + header + "   1   0.1 0.2 1e39\nend\n", {{4, "saturation is too large"}}},
+      {"an end-of-data byte", record("A") + "Palette \xff descriptor: B\n", {{19, "0xFF"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<Fault> got;
+    LibraryCheck check;
+    check.report = [](void* context, int32_t line, const char* what) {
+      static_cast<std::vector<Fault>*>(context)->push_back({line, what});
+    };
+    check.report_context = &got;
+    for (unsigned char ch : c.text) check.feed(ch);
+    check.finish();
+    ASSERT_EQ(got.size(), c.faults.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].line, c.faults[i].line) << got[i].text;
+      EXPECT_NE(got[i].text.find(c.faults[i].text), std::string::npos) << got[i].text;
+    }
+    EXPECT_EQ(check.well_formed(), c.faults.empty());
+    EXPECT_EQ(library_well_formed(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size()),
+              c.faults.empty());
   }
 }
 

@@ -1,0 +1,33 @@
+// Writing into library files as the save command does: one record's lines,
+// the test of a file before anything is written to it, and the opening for
+// appending with its size limit.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "editor/shared_state.h"
+
+constexpr int16_t longest_descriptor = 32;
+// True for a descriptor a record can hold: 1 to 32 characters, none of them
+// a line end or the end-of-data byte.
+bool descriptor_allowed(const char* text);
+
+// What `path` holds before a record is written into it: 0 a well-formed
+// library file; message::not_palette_file something else;
+// message::cannot_write a file that is there but can not be read (it is
+// not written over); library_absent no such file, so a new one is made.
+constexpr int16_t library_absent = -1;
+int16_t examine_library(const char* path);
+
+// Opens `path` to append a record ("at"), refusing a file longer than
+// 64,000 bytes: the stream, or null with `refusal` set to
+// message::cannot_write or message::file_too_large (then nothing is written
+// and the file is as it was).
+FILE* open_for_append(const char* path, int16_t* refusal);
+
+// Writes one record: "Palette descriptor: " with the `length` characters of
+// `descriptor`, the header and rule lines, one register line for each of
+// the registers `first` to `last` of `table`, and "end".
+void write_record(FILE* out, const char* descriptor, size_t length, const PaletteTable& table, int16_t first,
+                  int16_t last);
