@@ -236,7 +236,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
   };
 
   const std::string source_name = names[0];
-  if (drives().root(drive_of(source_name)).empty()) return failed(missing_drive_message(drive_of(source_name)));
+  if (!drives().ready(drive_of(source_name))) return failed(missing_drive_message(drive_of(source_name)));
   DosLocation source;
   // Only a plain file is copied: a directory, a named pipe or a device
   // among the disk's names is no file to DOS (and a pipe would never end).
@@ -248,7 +248,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
 
   // The destination's DOS name: a directory gets the source's name added.
   std::string target_name = names.size() > 1 ? names[1] : std::string();
-  if (drives().root(drive_of(target_name)).empty()) return failed(missing_drive_message(drive_of(target_name)));
+  if (!drives().ready(drive_of(target_name))) return failed(missing_drive_message(drive_of(target_name)));
   DosLocation target;
   int error = drives().resolve(target_name.c_str(), target);
   if (error == 0 && target.exists && target.is_directory) {

@@ -1,5 +1,6 @@
-// The PC's DOS drives: mounting host directories under drive letters and
-// the case-insensitive, escape-proof lookup of DOS names in them.
+// The PC's DOS drives: mounting host directories under drive letters, the
+// floppy drives' disks, and the case-insensitive, escape-proof lookup of DOS
+// names in them.
 #include "pc/dos_drives.h"
 
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "pc/floppy.h"
 
 namespace pc {
 namespace {
@@ -79,18 +81,25 @@ std::string find_entry(const std::string& dir, const std::string& part) {
   return matches.front();
 }
 
+bool is_floppy(char drive) { return drive == 'A' || drive == 'B'; }
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 void DosDrives::reset(const std::map<char, std::string>& mounts) {
   current_ = 'C';
   roots_.clear();
   directories_.clear();
+  for (FloppyView& view : floppy_views_) view = FloppyView{};
   for (const auto& [letter, dir] : mounts) {
     const char drive = upper(letter);
-    if (drive < 'A' || drive > 'Z') continue;
+    if (drive < 'C' || drive > 'Z') continue;
     std::string root = canonical(dir);
-    struct stat st;
-    if (!root.empty() && stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) roots_[drive] = root;
+    if (is_directory(root)) roots_[drive] = root;
   }
   if (!roots_.count('C')) {
     char cwd[PATH_MAX];
@@ -101,23 +110,59 @@ void DosDrives::reset(const std::map<char, std::string>& mounts) {
   }
 }
 
-std::string DosDrives::root(char letter) const {
-  auto it = roots_.find(upper(letter));
+DosDrives::FloppyView* DosDrives::floppy(char letter) {
+  const int number = letter - 'A';
+  FloppyView& view = floppy_views_[number];
+  if (!floppies_) return &view;
+  const FloppyDrive& d = floppies_->drive(number);
+  if (view.known && view.changes == d.changes && view.has_disk == d.has_disk && view.host_dir == d.host_dir)
+    return &view;
+  view.known = true;
+  view.changes = d.changes;
+  view.has_disk = d.has_disk;
+  view.host_dir = d.host_dir;
+  view.root = d.has_disk && !d.host_dir.empty() ? canonical(d.host_dir) : std::string();
+  // A disk whose directory is gone or is no directory cannot be read.
+  view.readable = d.has_disk && (d.host_dir.empty() || is_directory(view.root));
+  if (!view.readable) view.root.clear();
+  directories_.erase(letter);
+  return &view;
+}
+
+bool DosDrives::exists(char letter) const {
+  const char drive = upper(letter);
+  return is_floppy(drive) || roots_.count(drive) != 0;
+}
+
+bool DosDrives::ready(char letter) {
+  const char drive = upper(letter);
+  if (is_floppy(drive)) return floppy(drive)->readable;
+  return roots_.count(drive) != 0;
+}
+
+std::string DosDrives::root(char letter) {
+  const char drive = upper(letter);
+  if (is_floppy(drive)) return floppy(drive)->root;
+  auto it = roots_.find(drive);
   return it == roots_.end() ? std::string() : it->second;
 }
 
 bool DosDrives::set_current(char letter) {
-  if (root(letter).empty()) return false;
+  if (!ready(letter)) return false;
   current_ = upper(letter);
   return true;
 }
 
 const std::vector<std::string>& DosDrives::directory(char letter) {
-  return directories_[letter == 0 ? current_ : upper(letter)];
+  const char drive = letter == 0 ? current_ : upper(letter);
+  if (is_floppy(drive)) floppy(drive);
+  return directories_[drive];
 }
 
 void DosDrives::set_directory(char letter, const std::vector<std::string>& components) {
-  directories_[letter == 0 ? current_ : upper(letter)] = components;
+  const char drive = letter == 0 ? current_ : upper(letter);
+  if (is_floppy(drive)) floppy(drive);
+  directories_[drive] = components;
 }
 
 int DosDrives::resolve(const char* name, DosLocation& location) {
@@ -129,8 +174,10 @@ int DosDrives::resolve(const char* name, DosLocation& location) {
     drive = upper(rest[0]);
     rest.erase(0, 2);
   }
-  std::string root = this->root(drive);
-  if (root.empty()) return ENOENT;
+  if (!exists(drive)) return ENOENT;
+  // An empty floppy drive is not ready: DOS fails the call.
+  if (!ready(drive)) return EACCES;
+  const std::string root = this->root(drive);
   location.drive = drive;
 
   std::vector<std::string> parts;
@@ -167,6 +214,13 @@ int DosDrives::resolve(const char* name, DosLocation& location) {
       continue;
     }
     if (!valid_component(part)) return EINVAL;
+    if (root.empty()) {
+      // A disk without files: only a new name in its root can be asked for.
+      if (!last || !components.empty()) return ENOENT;
+      components.push_back(part);
+      last_exists = false;
+      break;
+    }
     std::string dir = join(root, components);
     std::string entry = find_entry(dir, part);
     if (entry.empty()) {
@@ -185,6 +239,12 @@ int DosDrives::resolve(const char* name, DosLocation& location) {
   }
 
   location.components = components;
+  if (root.empty()) {
+    location.read_only = true;
+    location.exists = last_exists;  // the root directory
+    location.is_directory = last_exists;
+    return 0;
+  }
   location.host_path = join(root, components);
   // Whatever exists of the path must lie inside the drive once links are
   // followed; an entry that is a link to nowhere is refused too.

@@ -1,7 +1,9 @@
 // The DOS drives of the PC: host directories mounted under drive letters,
-// the current drive and each drive's current directory, and the lookup that
-// turns a DOS name into a host path without ever leaving the mounted tree.
+// drives A and B holding whatever disk is in the floppy drive, the current
+// drive and each drive's current directory, and the lookup that turns a DOS
+// name into a host path without ever leaving the drive's tree.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,40 +20,74 @@ struct DosLocation {
   std::string host_path;  // the drive's root joined with the components
   bool exists = false;
   bool is_directory = false;
+  // Nothing can be made here: a floppy disk that stands for no host
+  // directory (an empty formatted disk) has no files and takes none.
+  bool read_only = false;
 };
+
+class Floppies;
 
 class DosDrives {
  public:
+  // Drives A and B follow `floppies` from now on: a name on A: or B: is
+  // looked up on the disk that is in the drive when the name is used.
+  void attach(const Floppies* floppies) { floppies_ = floppies; }
+
   // Back to a freshly started DOS: drive C current, every drive at its
-  // root. `mounts` maps drive letters to host directories; drive C is the
-  // host's current directory unless `mounts` names another.
+  // root. `mounts` maps the letters C to Z to host directories (A and B
+  // are the floppy drives'); drive C is the host's current directory
+  // unless `mounts` names another.
   void reset(const std::map<char, std::string>& mounts);
 
   // Resolves `name` (optional drive letter and colon, backslashes or
   // slashes between components, case insensitive). The last component need
-  // not exist; every one before it must be a directory. Returns 0, or an
-  // errno value: ENOENT (no such drive, no such directory, empty name),
-  // EINVAL (characters DOS does not allow in names), EACCES (an entry that
-  // leads outside the drive, or a link that does not resolve).
+  // not exist; every one before it must be a directory. An empty name, or
+  // a drive letter and colon alone, is that drive's current directory.
+  // Returns 0, or an errno value: ENOENT (no such drive, no such directory),
+  // EINVAL (characters DOS does not allow in names), EACCES (a floppy
+  // drive without a disk, an entry that leads outside the drive, or a link
+  // that does not resolve).
   int resolve(const char* name, DosLocation& location);
 
-  // The host directory drive `letter` is mounted on, as a canonical
-  // absolute path; empty when the drive is not mounted.
-  std::string root(char letter) const;
+  // Whether `letter` names a drive at all: A and B always (the floppy
+  // drives), C to Z when mounted.
+  bool exists(char letter) const;
+  // Whether names on `letter` can be used now: a mounted drive, or a
+  // floppy drive with a disk in it.
+  bool ready(char letter);
+  // The host directory that holds drive `letter`'s files, as a canonical
+  // absolute path; empty when there is none (no such drive, an empty
+  // floppy drive, or a disk that stands for no host directory).
+  std::string root(char letter);
 
   char current() const { return current_; }
-  // Makes `letter` the current drive; false when it is not mounted.
+  // Makes `letter` the current drive; false when it is not ready.
   bool set_current(char letter);
 
   // The current directory of `letter` (0: the current drive), below its
-  // root.
+  // root. A disk change puts a floppy drive's back at its root.
   const std::vector<std::string>& directory(char letter);
   void set_directory(char letter, const std::vector<std::string>& components);
 
  private:
+  // What DOS last saw of a floppy drive's disk.
+  struct FloppyView {
+    bool known = false;
+    uint32_t changes = 0;
+    bool has_disk = false;
+    std::string host_dir;
+    std::string root;  // canonical; empty for a disk without files
+    bool readable = false;
+  };
+  // Brings drive A's or B's view up to the disk now in the drive; a new
+  // disk starts at its root.
+  FloppyView* floppy(char letter);
+
+  const Floppies* floppies_ = nullptr;
   char current_ = 'C';
   std::map<char, std::string> roots_;
   std::map<char, std::vector<std::string>> directories_;
+  FloppyView floppy_views_[2];
 };
 
 }  // namespace pc

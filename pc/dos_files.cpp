@@ -6,18 +6,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "pc/dos_errors.h"
 #include "pc/machine.h"
 
 namespace {
 
 pc::DosDrives& drives() { return pc::machine().dos.drives; }
+
+// Sets errno as DOS would for the host's `error` and gives `result`.
+template <typename T = std::nullptr_t>
+T failed(int error, T result = nullptr) {
+  errno = pc::dos_error(error);
+  return result;
+}
 
 void report(const char* op, const char* name) {
   std::string o = op, n = name;
@@ -27,42 +37,31 @@ void report(const char* op, const char* name) {
 }  // namespace
 
 FILE* dos_fopen(const char* name, const char* mode) {
-  if (!name || !mode || !*mode) {
-    errno = EINVAL;
-    return nullptr;
-  }
+  if (!name || !mode || !*mode) return failed(EINVAL);
   const char kind = mode[0];
   bool text = true;
   for (const char* m = mode + 1; *m; ++m) {
     if (*m == 'b') {
       text = false;
     } else if (*m != 't') {
-      errno = EINVAL;  // update modes are not offered
-      return nullptr;
+      return failed(EINVAL);  // update modes are not offered
     }
   }
-  if (kind != 'r' && kind != 'w' && kind != 'a') {
-    errno = EINVAL;
-    return nullptr;
-  }
+  if (kind != 'r' && kind != 'w' && kind != 'a') return failed(EINVAL);
   pc::DosLocation where;
-  if (int err = drives().resolve(name, where)) {
-    errno = err;
-    return nullptr;
-  }
-  if (where.components.empty() || where.is_directory) {
-    errno = where.components.empty() ? ENOENT : EISDIR;
-    return nullptr;
-  }
+  if (int err = drives().resolve(name, where)) return failed(err);
+  // A directory is no file to open.
+  if (where.components.empty()) return failed(ENOENT);
+  if (where.is_directory) return failed(EACCES);
+  pc::DosOpenFiles& files = pc::machine().dos.files;
   if (kind == 'r') {
-    if (!where.exists) {
-      errno = ENOENT;
-      return nullptr;
-    }
-    FILE* f = pc::machine().dos.files.open_for_reading(where, text);
-    if (f) report("open", name);
+    if (!where.exists) return failed(ENOENT);
+    FILE* f = files.open_for_reading(where, text);
+    if (!f) return failed(errno);
+    report("open", name);
     return f;
   }
+  if (where.read_only) return failed(EACCES);
   if (where.exists) {
     // A link inside the drive is written through: the file it names gets
     // the new contents and the link stays.
@@ -70,108 +69,82 @@ FILE* dos_fopen(const char* name, const char* mode) {
     if (realpath(where.host_path.c_str(), real)) where.host_path = real;
   }
   const bool existed = where.exists;
-  FILE* f = pc::machine().dos.files.open_for_writing(where, text, kind == 'a');
-  if (f) report(existed ? "replace" : "create", name);
+  FILE* f = files.open_for_writing(where, text, kind == 'a');
+  if (!f) return failed(errno);
+  report(existed ? "replace" : "create", name);
   return f;
 }
 
 long dos_filelength(FILE* file) {
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
+  if (!file) return failed(EBADF, -1L);
   pc::DosOpenFiles& files = pc::machine().dos.files;
-  if (files.owns(file)) return files.length(file);
+  if (files.owns(file)) {
+    const long length = files.length(file);
+    return length < 0 ? failed(errno, -1L) : length;
+  }
   struct stat st;
-  int fd = fileno(file);
-  if (fd < 0 || fstat(fd, &st) != 0) return -1;
+  const int fd = fileno(file);
+  if (fd < 0 || fstat(fd, &st) != 0) return failed(EBADF, -1L);
   return static_cast<long>(st.st_size);
 }
 
 int dos_remove(const char* name) {
+  if (!name || !*name) return failed(ENOENT, -1);
   pc::DosLocation where;
-  if (int err = drives().resolve(name, where)) {
-    errno = err;
-    return -1;
-  }
-  if (!where.exists || where.components.empty()) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (int err = drives().resolve(name, where)) return failed(err, -1);
+  if (!where.exists || where.components.empty()) return failed(ENOENT, -1);
   // Only a file is removed, and not a DOS read-only one.
   struct stat st;
   if (where.is_directory || stat(where.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      (st.st_mode & 0222) == 0) {
-    errno = EACCES;
-    return -1;
-  }
-  return unlink(where.host_path.c_str());
+      (st.st_mode & 0222) == 0)
+    return failed(EACCES, -1);
+  return unlink(where.host_path.c_str()) == 0 ? 0 : failed(errno, -1);
 }
 
 int dos_mkdir(const char* name) {
+  if (!name || !*name) return failed(ENOENT, -1);
   pc::DosLocation where;
-  if (int err = drives().resolve(name, where)) {
-    errno = err;
-    return -1;
-  }
-  if (where.exists || where.components.empty()) {
-    errno = EACCES;
-    return -1;
-  }
-  return mkdir(where.host_path.c_str(), 0777);
+  if (int err = drives().resolve(name, where)) return failed(err, -1);
+  // An existing name, file or directory, is DOS's "access denied".
+  if (where.exists || where.components.empty() || where.read_only) return failed(EACCES, -1);
+  return mkdir(where.host_path.c_str(), 0777) == 0 ? 0 : failed(errno, -1);
 }
 
 int dos_rmdir(const char* name) {
+  if (!name || !*name) return failed(ENOENT, -1);
   pc::DosLocation where;
-  if (int err = drives().resolve(name, where)) {
-    errno = err;
-    return -1;
-  }
-  if (!where.exists) {
-    errno = ENOENT;
-    return -1;
-  }
-  // The root and the current directory of a drive can not be removed.
+  if (int err = drives().resolve(name, where)) return failed(err, -1);
+  if (!where.exists || !where.is_directory) return failed(ENOENT, -1);
+  // The root and the current directory of a drive cannot be removed, nor
+  // a directory that is not empty.
   const auto& current = drives().directory(where.drive);
-  bool is_current = where.components.size() <= current.size() &&
-                    std::equal(where.components.begin(), where.components.end(), current.begin());
-  if (!where.is_directory || where.components.empty() || is_current) {
-    errno = EACCES;
-    return -1;
-  }
-  return rmdir(where.host_path.c_str());
+  const bool is_current = where.components.size() <= current.size() &&
+                          std::equal(where.components.begin(), where.components.end(), current.begin());
+  if (where.components.empty() || is_current) return failed(EACCES, -1);
+  return rmdir(where.host_path.c_str()) == 0 ? 0 : failed(errno, -1);
 }
 
 int dos_chdir(const char* name) {
+  if (!name || !*name) return failed(ENOENT, -1);
   pc::DosLocation where;
-  if (int err = drives().resolve(name, where)) {
-    errno = err;
-    return -1;
-  }
-  if (!where.exists || !where.is_directory) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (int err = drives().resolve(name, where)) return failed(err, -1);
+  if (!where.exists || !where.is_directory) return failed(ENOENT, -1);
   drives().set_directory(where.drive, where.components);
   return 0;
 }
 
 char* dos_getcwd(char* buffer, int size) {
+  // The current drive may be a floppy drive whose disk has been taken out.
+  if (!drives().ready(drives().current())) return failed(EACCES);
   std::string cwd = std::string(1, drives().current()) + ":";
   const auto& components = drives().directory(0);
   if (components.empty()) cwd += '\\';
   for (const std::string& c : components) cwd += '\\' + c;
   for (char& c : cwd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (size <= 0 || cwd.size() + 1 > static_cast<size_t>(size)) {
-    errno = ERANGE;
-    return nullptr;
-  }
+  if (size <= 0 || cwd.size() + 1 > static_cast<size_t>(size)) return failed(ERANGE);
   if (!buffer) {
     buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
-    if (!buffer) {
-      errno = ENOMEM;
-      return nullptr;
-    }
+    if (!buffer) return failed(ENOMEM);
   }
   std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
   return buffer;

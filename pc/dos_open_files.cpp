@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos_errors.h"
 #include "pc/dos_temporaries.h"
 
 namespace pc {
@@ -273,7 +274,7 @@ class WriteStream : public DosStream {
   ssize_t write(const char* buffer, size_t size) override {
     if (abandoned_) return static_cast<ssize_t>(size);  // goes nowhere
     if (failed_) {
-      errno = EIO;
+      errno = error_;  // the write that failed first says why
       return -1;
     }
     if (size == 0) return 0;
@@ -371,7 +372,7 @@ class WriteStream : public DosStream {
  private:
   ssize_t fail() {
     failed_ = true;
-    error_ = errno;
+    error_ = errno ? errno : EIO;
     return -1;
   }
 
@@ -435,21 +436,28 @@ class WriteStream : public DosStream {
   long long old_characters_ = -1;  // of an appended file, once counted
 };
 
+// The stream calls, with errno as DOS sets it when they fail.
+template <typename T>
+T as_dos(T result) {
+  if (result < 0) errno = dos_error(errno);
+  return result;
+}
+
 ssize_t cookie_read(void* cookie, char* buffer, size_t size) {
-  return static_cast<DosStream*>(cookie)->read(buffer, size);
+  return as_dos(static_cast<DosStream*>(cookie)->read(buffer, size));
 }
 
 ssize_t cookie_write(void* cookie, const char* buffer, size_t size) {
-  return static_cast<DosStream*>(cookie)->write(buffer, size);
+  return as_dos(static_cast<DosStream*>(cookie)->write(buffer, size));
 }
 
 int cookie_seek(void* cookie, off64_t* offset, int whence) {
-  return static_cast<DosStream*>(cookie)->seek(offset, whence);
+  return as_dos(static_cast<DosStream*>(cookie)->seek(offset, whence));
 }
 
 int cookie_close(void* cookie) {
   auto* s = static_cast<DosStream*>(cookie);
-  const int result = s->close();
+  const int result = as_dos(s->close());
   const int saved = errno;
   s->owner->forget(s->file);  // the stream goes with its entry
   errno = saved;

@@ -18,6 +18,7 @@ Machine::Machine() {
   vga.attach(&observers);
   pit_speaker.reset(&clock, &observers);
   text.clear();
+  dos.drives.attach(&floppies);
   dos.drives.reset({});
   set_video_mode(0x03);
 }

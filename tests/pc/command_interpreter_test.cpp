@@ -59,7 +59,9 @@ class TwoDrives {
         mkdir(host.c_str(), 0755);
     }
     pc::MachineOptions options;
-    options.drives = {{'A', roots_['A']}, {'C', roots_['C']}};
+    // Drive A is the disk in the first floppy drive.
+    options.floppy_disks[0] = {roots_['A']};
+    options.drives = {{'C', roots_['C']}};
     pc::machine().reset(options);
   }
   ~TwoDrives() {

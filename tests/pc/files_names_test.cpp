@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files_support.h"
+#include "tests/support/case_names.h"
 #include "pc/dos_files.h"
 
 using files_test::ScratchDrive;
@@ -187,5 +188,131 @@ TEST_F(DosNames, ResetForgetsTheCurrentDirectory) {
   ASSERT_NE(dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\");
 }
+
+// Each drive keeps its own current directory; a drive-qualified chdir sets
+// that drive's and leaves the current drive as it is.
+TEST(DosDrives, EachDriveHasItsOwnCurrentDirectory) {
+  std::string c = files_test::make_scratch_dir(), d = files_test::make_scratch_dir();
+  mkdir((c + "/Reel").c_str(), 0755);
+  mkdir((c + "/Reel/Frames").c_str(), 0755);
+  mkdir((d + "/PAL").c_str(), 0755);
+  files_test::write_file(d + "/PAL/ONE", "d one");
+  pc::MachineOptions options;
+  options.drives['C'] = c;
+  options.drives['D'] = d;
+  pc::machine().reset(options);
+  auto cwd = [] {
+    char buffer[80];
+    return std::string(dos_getcwd(buffer, sizeof buffer) ? buffer : "(none)");
+  };
+  EXPECT_EQ(cwd(), "C:\\");
+  ASSERT_EQ(dos_chdir("reel\\frames"), 0);
+  EXPECT_EQ(cwd(), "C:\\REEL\\FRAMES");
+  ASSERT_EQ(dos_chdir("D:\\pal"), 0);
+  EXPECT_EQ(cwd(), "C:\\REEL\\FRAMES") << "the current drive stays C";
+  EXPECT_EQ(pc::machine().dos.drives.current(), 'C');
+  // A name on D without a path starts in D's current directory.
+  FILE* f = dos_fopen("D:ONE", "rb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  ASSERT_EQ(dos_system("D:"), 0);
+  EXPECT_EQ(cwd(), "D:\\PAL");
+  ASSERT_EQ(dos_chdir("C:.."), 0);
+  EXPECT_EQ(cwd(), "D:\\PAL");
+  ASSERT_EQ(dos_system("C:"), 0);
+  EXPECT_EQ(cwd(), "C:\\REEL");
+  ASSERT_EQ(dos_chdir("\\"), 0);
+  EXPECT_EQ(cwd(), "C:\\");
+  pc::machine().reset();
+  files_test::remove_tree(c);
+  files_test::remove_tree(d);
+}
+
+// What each directory and file call gives and how errno says why, as the
+// DOS C library has it: ENOENT for what is not there (a drive that does not
+// exist included), EACCES for what may not be done (an empty floppy drive
+// included), EINVAL for a bad argument.
+struct CallCase {
+  const char* label;
+  int (*call)();
+  int error;  // 0: the call succeeds
+};
+
+int open_call(const char* name, const char* mode) {
+  FILE* f = dos_fopen(name, mode);
+  if (!f) return -1;
+  fclose(f);
+  return 0;
+}
+
+const CallCase calls[] = {
+    {"mkdir a new name", [] { return dos_mkdir("NEWDIR"); }, 0},
+    {"mkdir in a subdirectory", [] { return dos_mkdir("SUB\\NEWDIR"); }, 0},
+    {"mkdir an existing directory", [] { return dos_mkdir("SUB"); }, EACCES},
+    {"mkdir an existing file", [] { return dos_mkdir("PAL1"); }, EACCES},
+    {"mkdir the root", [] { return dos_mkdir("C:\\"); }, EACCES},
+    {"mkdir below a missing directory", [] { return dos_mkdir("NOPE\\DEEPER"); }, ENOENT},
+    {"mkdir below a file", [] { return dos_mkdir("PAL1\\DEEPER"); }, ENOENT},
+    {"mkdir on a drive that does not exist", [] { return dos_mkdir("Q:\\NEW"); }, ENOENT},
+    {"mkdir on an empty floppy drive", [] { return dos_mkdir("A:\\NEW"); }, EACCES},
+    {"mkdir with no name", [] { return dos_mkdir(""); }, ENOENT},
+    {"mkdir a name with a wildcard", [] { return dos_mkdir("A*B"); }, EINVAL},
+    {"rmdir an empty directory", [] { return dos_rmdir("EMPTY"); }, 0},
+    {"rmdir a directory with files", [] { return dos_rmdir("SUB"); }, EACCES},
+    {"rmdir the root", [] { return dos_rmdir("\\"); }, EACCES},
+    {"rmdir a missing directory", [] { return dos_rmdir("NOPE"); }, ENOENT},
+    {"rmdir a file", [] { return dos_rmdir("PAL1"); }, ENOENT},
+    {"rmdir on a drive that does not exist", [] { return dos_rmdir("Q:\\SUB"); }, ENOENT},
+    {"remove a file", [] { return dos_remove("PAL1"); }, 0},
+    {"remove a missing file", [] { return dos_remove("NOFILE"); }, ENOENT},
+    {"remove a directory", [] { return dos_remove("EMPTY"); }, EACCES},
+    {"remove a read-only file", [] { return dos_remove("RDONLY"); }, EACCES},
+    {"remove on an empty floppy drive", [] { return dos_remove("B:PAL1"); }, EACCES},
+    {"chdir a directory", [] { return dos_chdir("SUB"); }, 0},
+    {"chdir a drive's root", [] { return dos_chdir("C:\\"); }, 0},
+    {"chdir a missing directory", [] { return dos_chdir("NOPE"); }, ENOENT},
+    {"chdir a file", [] { return dos_chdir("PAL1"); }, ENOENT},
+    {"chdir with no name", [] { return dos_chdir(""); }, ENOENT},
+    {"chdir on a drive that does not exist", [] { return dos_chdir("Q:\\"); }, ENOENT},
+    {"chdir on an empty floppy drive", [] { return dos_chdir("A:\\"); }, EACCES},
+    {"fopen rb an existing file", [] { return open_call("PAL1", "rb"); }, 0},
+    {"fopen rt a missing file", [] { return open_call("NOFILE", "rt"); }, ENOENT},
+    {"fopen rb a missing file", [] { return open_call("NOFILE", "rb"); }, ENOENT},
+    {"fopen rt a directory", [] { return open_call("SUB", "rt"); }, EACCES},
+    {"fopen wt a directory", [] { return open_call("SUB", "wt"); }, EACCES},
+    {"fopen wt below a missing directory", [] { return open_call("NOPE\\NEW", "wt"); }, ENOENT},
+    {"fopen on a drive that does not exist", [] { return open_call("Q:PAL1", "rt"); }, ENOENT},
+    {"fopen on an empty floppy drive", [] { return open_call("A:PAL1", "rt"); }, EACCES},
+    {"fopen with an update mode", [] { return open_call("PAL1", "r+"); }, EINVAL},
+    {"fopen with no mode", [] { return open_call("PAL1", ""); }, EINVAL},
+    {"fopen a name with a wildcard", [] { return open_call("PAL?", "rt"); }, EINVAL},
+};
+
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.label; }
+
+class DosCalls : public ::testing::TestWithParam<CallCase> {};
+
+TEST_P(DosCalls, ResultAndErrnoAsDosGivesThem) {
+  ScratchDrive drive;
+  files_test::write_file(drive.path("PAL1"), "p\r\n");
+  files_test::write_file(drive.path("RDONLY"), "r\r\n");
+  chmod(drive.path("RDONLY").c_str(), 0444);
+  mkdir(drive.path("SUB").c_str(), 0755);
+  files_test::write_file(drive.path("SUB/INNER"), "i\r\n");
+  mkdir(drive.path("EMPTY").c_str(), 0755);
+  errno = 0;
+  const int result = GetParam().call();
+  if (GetParam().error == 0) {
+    EXPECT_EQ(result, 0) << std::strerror(errno);
+  } else {
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(errno, GetParam().error) << std::strerror(errno);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DosCalls, ::testing::ValuesIn(calls),
+                         [](const ::testing::TestParamInfo<CallCase>& info) {
+                           return support::case_name(info.param.label);
+                         });
 
 }  // namespace

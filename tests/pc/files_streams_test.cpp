@@ -316,7 +316,7 @@ TEST(DosWrites, FailedWriteReportsEofAndLeavesTheTarget) {
         FILE* f = dos_fopen("PAL", mode);
         if (!f) return 3;
         for (int i = 0; i < 1000; ++i) fputs("new line of text\n", f);
-        return fclose(f) == EOF && errno == EFBIG ? 0 : 1;
+        return fclose(f) == EOF && errno == ENOSPC ? 0 : 1;
       });
       EXPECT_EQ(status, 0) << (status == 128 + SIGXFSZ ? "SIGXFSZ ended the program"
                                                        : "fclose did not report the failed write");
