@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/terminal_mode.h"
 #include "pc/dos_process.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
@@ -116,23 +117,14 @@ void TerminalKeyDecoder::flush(std::vector<int>& keys) {
 
 TerminalHost::TerminalHost(const HostOptions& options) : HostBase(options) {
   set_real_keyboard(true);
-  if (::isatty(0) == 1 && ::tcgetattr(0, &saved_) == 0) {
-    termios raw = saved_;
-    // Keys one by one, unechoed; Ctrl-C and Ctrl-S reach the program as
-    // keys, as they do on the PC (DOS's own Ctrl-C check ends it).
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    raw_ = ::tcsetattr(0, TCSANOW, &raw) == 0;
-  }
+  raw_ = enter_raw_mode();
 }
 
 TerminalHost::~TerminalHost() { shutdown(); }
 
 void TerminalHost::shutdown() {
   if (raw_) {
-    ::tcsetattr(0, TCSANOW, &saved_);
+    leave_raw_mode();
     raw_ = false;
   }
 }

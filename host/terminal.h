@@ -1,8 +1,6 @@
 // The host without a window: the keyboard is the host's standard input (a
 // terminal in raw mode, or whatever is piped in), after the key script.
 #pragma once
-#include <termios.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +44,6 @@ class TerminalHost : public HostBase {
   void deliver(const std::vector<int>& keys);
   bool raw_ = false;
   bool input_ended_ = false;
-  termios saved_{};
   TerminalKeyDecoder decoder_;
 };
 
