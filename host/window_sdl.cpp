@@ -1,6 +1,7 @@
-// The SDL2 window host: shows the VGA picture while the program is in a
-// graphics mode, turns the window's keys into PC keys, plays the speaker
-// live, and ends the program when the window is closed.
+// The SDL2 window host: shows the display (the graphics modes' pictures
+// and the text screen with its blinking cursor), turns the window's keys
+// into PC keys, plays the speaker live, names the colour under the mouse
+// pointer in its title, and ends the program when the window is closed.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -14,18 +15,17 @@
 #include <memory>
 #include <string>
 
+#include "host/alsa_quiet.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_support.h"
+#include "host/text_cursor.h"
 #include "host/window.h"
 #include "host/window_keys.h"
 #include "host/window_layout.h"
+#include "host/window_title.h"
 #include "pc/dos_process.h"
 #include "pc/machine.h"
-
-#if __has_include("pc/screen_render.h")
 #include "pc/screen_render.h"
-#define WINDOW_HAVE_SCREEN_RENDER 1
-#endif
 
 namespace host {
 namespace {
@@ -45,7 +45,12 @@ constexpr auto watched_pump_interval = std::chrono::milliseconds(100);
 // and exposing it are answered quickly.
 constexpr int pass_time_slice_ms = 10;
 
-bool is_graphics_mode(int mode) { return (mode >= 4 && mode <= 6) || (mode >= 0x0D && mode <= 0x13); }
+bool is_text_mode(int mode) { return mode <= 3 || mode == 7; }
+
+// After Alt+Enter the window's size may settle only after a few events:
+// the picture is drawn again for this long, and then the size SDL knows is
+// checked against the window's real one.
+constexpr auto settle_time = std::chrono::milliseconds(400);
 
 // The program's name as it was started, in capitals as DOS shows names.
 std::string window_title() {
@@ -93,6 +98,18 @@ class WindowHost : public HostBase {
   // ms until one would be due (0 when nothing is waiting to be shown).
   int present_if_due();
   void present();
+  // Draws the picture (in texture_) into the view of `plan`.
+  bool draw_scaled(const ScalePlan& plan, int width, int height, std::string& error);
+  // Whether the text cursor shows now (false outside the text modes).
+  bool cursor_showing() const;
+  // The title for the mouse pointer at window point (x, y), or the
+  // program's name when it is off the picture (or outside the window).
+  void update_title();
+  // Where SDL's idea of the window's size is not the real one (a change to
+  // or from full screen that the window manager did not make, or made
+  // without SDL noticing), puts it right, so the picture is drawn where the
+  // window is.
+  void check_window_size();
   void report_once(const std::string& message);
 
   bool mute_ = false;
@@ -101,14 +118,27 @@ class WindowHost : public HostBase {
   SdlRenderer renderer_;
   SdlTexture texture_;
   int texture_width_ = 0, texture_height_ = 0;
-#ifdef WINDOW_HAVE_SCREEN_RENDER
+  // The picture at a whole factor, for the smooth step to the view's size.
+  SdlTexture upscaled_;
+  int upscaled_width_ = 0, upscaled_height_ = 0;
   pc::Picture picture_;
-#endif
   bool visible_ = false;
-  bool show_pending_ = false;
-  bool sized_ = false;
+  // The PC starts in text mode 3: the window appears at the program's
+  // first wait or busy moment, whether or not it sets a mode.
+  bool show_pending_ = true;
   bool redraw_ = false;
   uint64_t presented_changes_ = 0;
+  uint64_t presented_text_changes_ = 0;
+  bool presented_cursor_ = false;
+  Clock::time_point started_ = Clock::now();
+  Clock::time_point settle_until_{};
+  bool size_check_pending_ = false;
+  void* x_display_ = nullptr;  // the X connection and window, where there are
+  unsigned long x_window_ = 0;
+  const std::string title_ = window_title();
+  std::string shown_title_ = title_;
+  bool mouse_inside_ = false;
+  int mouse_x_ = 0, mouse_y_ = 0;  // window coordinates
   Clock::time_point last_present_{};
   Clock::time_point last_pump_{};
   int display_fd_ = -1;  // the X connection, where there is one
@@ -148,13 +178,11 @@ bool WindowHost::open(std::string& error) {
     error = "no display can be opened";
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, no smoothing
   int factor = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     factor = whole_scale(default_width, default_height, usable.w, usable.h);
-  const std::string title = window_title();
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_.reset(SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  default_width * factor, default_height * factor,
                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
@@ -170,8 +198,11 @@ bool WindowHost::open(std::string& error) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_.get(), &info) && info.subsystem == SDL_SYSWM_X11)
+  if (SDL_GetWindowWMInfo(window_.get(), &info) && info.subsystem == SDL_SYSWM_X11) {
     display_fd_ = ConnectionNumber(info.info.x11.display);
+    x_display_ = info.info.x11.display;
+    x_window_ = info.info.x11.window;
+  }
 #endif
   SDL_DisplayMode display;
   const int index = SDL_GetWindowDisplayIndex(window_.get());
@@ -186,8 +217,11 @@ void WindowHost::open_sound() {
   sound_ = std::make_unique<LiveSound>();
   sound_output_ = std::make_unique<SdlSpeakerOutput>(*sound_);
   std::string error;
+  // Without a sound device the sound library would write its own lines of
+  // errors before SDL's one useful line.
+  quiet_alsa();
   if (!sound_output_->open(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s; running without sound (--mute starts without it)\n", error.c_str());
     sound_output_.reset();
     sound_.reset();
   }
@@ -218,16 +252,11 @@ void WindowHost::video_mode_set(int mode) {
   HostBase::video_mode_set(mode);
   publish_clock();
   if (!window_) return;
-  if (is_graphics_mode(mode)) {
-    // Shown at the program's next wait, so that a mode set only to test
-    // for the adapter does not flash a window.
-    show_pending_ = !visible_;
-    redraw_ = true;
-  } else {
-    show_pending_ = false;
-    if (visible_) SDL_HideWindow(window_.get());
-    visible_ = false;
-  }
+  // Every mode is shown, the text modes too. A window not shown yet appears
+  // at the program's next wait or busy moment, so that a mode set only to
+  // test for the adapter does not flash a window.
+  show_pending_ = !visible_;
+  redraw_ = true;
 }
 
 void WindowHost::read_real_keys(int timeout_ms) {
@@ -319,10 +348,23 @@ void WindowHost::handle_event(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: throw pc::ProgramExit{0};
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
+        case SDL_WINDOWEVENT_LEAVE:
+          mouse_inside_ = false;
+          update_title();
+          break;
         default: break;
       }
+      break;
+    case SDL_MOUSEMOTION:
+      mouse_inside_ = true;
+      mouse_x_ = event.motion.x;
+      mouse_y_ = event.motion.y;
+      update_title();
       break;
     case SDL_KEYDOWN: deliver_key(event.key); break;
     case SDL_TEXTINPUT:
@@ -349,9 +391,17 @@ void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
       const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
       SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       redraw_ = true;
+      settle_until_ = Clock::now() + settle_time;
+      size_check_pending_ = true;
       break;
     }
   }
+}
+
+bool WindowHost::cursor_showing() const {
+  if (!is_text_mode(pc::machine().video_bios.mode)) return false;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
+  return cursor_blink_on(static_cast<uint64_t>(ms));
 }
 
 int WindowHost::present_if_due() {
@@ -364,9 +414,26 @@ int WindowHost::present_if_due() {
     return 0;
   }
   if (!visible_) return 0;
-  const bool changed = pc::machine().vga.change_count() != presented_changes_;
-  if (!changed && !redraw_) return 0;
+  const pc::Machine& machine = pc::machine();
   const auto now = Clock::now();
+  if (now < settle_until_) redraw_ = true;
+  if (size_check_pending_ && now >= settle_until_) {
+    size_check_pending_ = false;
+    check_window_size();
+    redraw_ = true;
+  }
+  const bool changed = machine.vga.change_count() != presented_changes_ ||
+                       machine.text.change_count() != presented_text_changes_ ||
+                       cursor_showing() != presented_cursor_;
+  if (!changed && !redraw_) {
+    if (size_check_pending_)
+      return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(settle_until_ - now).count());
+    // A text mode's cursor blinks: the next change of its phase is due.
+    if (!is_text_mode(machine.video_bios.mode)) return 0;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
+    const int half = cursor_blink_period_ms / 2;
+    return static_cast<int>(half - ms % half);
+  }
   const auto due = last_present_ + frame_interval_;
   if (now < due) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
@@ -378,25 +445,16 @@ int WindowHost::present_if_due() {
 
 void WindowHost::present() {
   if (!visible_) return;
+  const pc::Machine& machine = pc::machine();
   last_present_ = Clock::now();
   redraw_ = false;
-  presented_changes_ = pc::machine().vga.change_count();
-#ifdef WINDOW_HAVE_SCREEN_RENDER
-  pc::render_screen(pc::machine(), picture_);
+  presented_changes_ = machine.vga.change_count();
+  presented_text_changes_ = machine.text.change_count();
+  presented_cursor_ = cursor_showing();
+  pc::render_screen(machine, picture_);
   const int width = picture_.width, height = picture_.height;
   if (width <= 0 || height <= 0) return;
-  if (!sized_) {
-    // The first picture sets the window's size: the largest whole factor
-    // that fits the screen.
-    sized_ = true;
-    SDL_Rect usable;
-    const int index = SDL_GetWindowDisplayIndex(window_.get());
-    if (SDL_GetDisplayUsableBounds(index >= 0 ? index : 0, &usable) == 0) {
-      const int factor = whole_scale(width, height, usable.w, usable.h);
-      SDL_SetWindowSize(window_.get(), width * factor, height * factor);
-      SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-  }
+  if (presented_cursor_) draw_text_cursor(machine, picture_);
   std::string error;
   if (!texture_ || texture_width_ != width || texture_height_ != height) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
@@ -414,19 +472,95 @@ void WindowHost::present() {
     report_once(error);
     return;
   }
+  // The viewport follows the window's size now: the renderer's own copy
+  // of it may still be the size before a change to or from full screen.
+  SDL_SetRenderTarget(renderer_.get(), nullptr);
+  SDL_RenderSetViewport(renderer_.get(), nullptr);
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
-  const ViewRect view = letterbox(width, height, out_w, out_h);
-  const SDL_Rect dest{view.x, view.y, view.width, view.height};
+  const ScalePlan plan = scale_plan(width, height, out_w, out_h);
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());
-  if (!sdl_ok(SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dest), "window picture",
-              error)) {
+  if (!draw_scaled(plan, width, height, error)) {
     report_once(error);
     return;
   }
   SDL_RenderPresent(renderer_.get());
+  // The colour under a still pointer may have changed with the picture.
+  if (mouse_inside_) update_title();
+}
+
+bool WindowHost::draw_scaled(const ScalePlan& plan, int width, int height, std::string& error) {
+  const SDL_Rect dest{plan.view.x, plan.view.y, plan.view.width, plan.view.height};
+  SDL_Renderer* r = renderer_.get();
+  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+  if (!plan.smooth) return sdl_ok(SDL_RenderCopy(r, texture_.get(), nullptr, &dest), "window picture", error);
+  // Whole pixels up to the whole factor, then one smooth step to the view.
+  const int up_w = width * plan.whole_factor, up_h = height * plan.whole_factor;
+  SDL_RendererInfo info{};
+  const bool fits = SDL_GetRendererInfo(r, &info) == 0 &&
+                    (info.max_texture_width == 0 || up_w <= info.max_texture_width) &&
+                    (info.max_texture_height == 0 || up_h <= info.max_texture_height);
+  if (fits && SDL_RenderTargetSupported(r) && (!upscaled_ || upscaled_width_ != up_w || upscaled_height_ != up_h)) {
+    upscaled_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, up_w, up_h));
+    upscaled_width_ = upscaled_ ? up_w : 0;
+    upscaled_height_ = upscaled_ ? up_h : 0;
+  }
+  if (fits && upscaled_ && upscaled_width_ == up_w && upscaled_height_ == up_h &&
+      SDL_SetRenderTarget(r, upscaled_.get()) == 0) {
+    const bool drawn = SDL_RenderCopy(r, texture_.get(), nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetViewport(r, nullptr);
+    if (drawn) {
+      SDL_SetTextureScaleMode(upscaled_.get(), SDL_ScaleModeLinear);
+      return sdl_ok(SDL_RenderCopy(r, upscaled_.get(), nullptr, &dest), "window picture", error);
+    }
+  }
+  // No room or no render targets: one smooth step from the picture itself.
+  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
+  return sdl_ok(SDL_RenderCopy(r, texture_.get(), nullptr, &dest), "window picture", error);
+}
+
+void WindowHost::check_window_size() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!x_display_ || !x_window_) return;
+  auto* display = static_cast<Display*>(x_display_);
+  XWindowAttributes real{};
+  if (!XGetWindowAttributes(display, x_window_, &real)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  if (w == real.width && h == real.height) return;
+  SDL_Window* window = window_.get();
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+    // Full screen was not given (no window manager to make it): back to
+    // the window as it is.
+    SDL_SetWindowFullscreen(window, 0);
+  }
+  SDL_SetWindowSize(window, real.width, real.height);
 #endif
+}
+
+void WindowHost::update_title() {
+  std::string title = title_;
+  int width = 0, height = 0;
+  pc::picture_size(pc::machine().video_bios.mode, width, height);
+  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+  SDL_GetWindowSize(window_.get(), &win_w, &win_h);
+  SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
+  if (mouse_inside_ && visible_ && win_w > 0 && win_h > 0) {
+    // Mouse positions are in the window's units, the view in pixels.
+    const int ox = static_cast<int>(static_cast<long long>(mouse_x_) * out_w / win_w);
+    const int oy = static_cast<int>(static_cast<long long>(mouse_y_) * out_h / win_h);
+    const ViewRect view = letterbox(width, height, out_w, out_h);
+    int px = 0, py = 0;
+    ColourUnder colour;
+    if (picture_point(view, width, height, ox, oy, px, py) &&
+        colour_under(pc::machine(), width, height, px, py, colour))
+      title = colour_title(title_, colour);
+  }
+  if (title == shown_title_) return;
+  shown_title_ = title;
+  SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
 void WindowHost::report_once(const std::string& message) {

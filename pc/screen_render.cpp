@@ -67,9 +67,9 @@ void render_text(const Machine& machine, Picture& picture) {
 
 }  // namespace
 
-void render_screen(const Machine& machine, Picture& picture) {
-  int width = 640, height = 400;
-  switch (machine.video_bios.mode) {
+void picture_size(int mode, int& width, int& height) {
+  width = 640, height = 400;
+  switch (mode) {
     case 0x0D: width = 320, height = 200; break;
     case 0x0E: height = 200; break;
     case 0x10: height = 350; break;
@@ -77,6 +77,11 @@ void render_screen(const Machine& machine, Picture& picture) {
     case 0x13: width = 320, height = 200; break;
     default: break;  // text modes
   }
+}
+
+void render_screen(const Machine& machine, Picture& picture) {
+  int width = 0, height = 0;
+  picture_size(machine.video_bios.mode, width, height);
   picture.width = width;
   picture.height = height;
   picture.rgb.resize(size_t(width) * height);

@@ -22,4 +22,7 @@ constexpr uint8_t dac_to_8bit(uint8_t v6) { return static_cast<uint8_t>(((v6 & 0
 // (the text screen in the 8x16 font, light grey on black).
 void render_screen(const Machine& machine, Picture& picture);
 
+// The size of the picture render_screen draws in video mode `mode`.
+void picture_size(int mode, int& width, int& height);
+
 }  // namespace pc

@@ -8,11 +8,13 @@
 namespace pc {
 
 void TextScreen::clear() {
+  ++changes_;
   cells_.fill(' ');
   row_ = col_ = 0;
 }
 
 void TextScreen::set_cursor(int row, int col) {
+  ++changes_;
   row_ = std::clamp(row, 0, rows - 1);
   col_ = std::clamp(col, 0, columns - 1);
 }
@@ -23,6 +25,7 @@ void TextScreen::scroll() {
 }
 
 void TextScreen::write(char c) {
+  ++changes_;
   auto next_line = [this] {
     col_ = 0;
     if (++row_ == rows) {

@@ -22,11 +22,15 @@ class TextScreen {
   uint8_t char_at(int row, int col) const { return cells_[row * columns + col]; }
   // The screen as 25 lines of text, trailing blanks removed, each ended by LF.
   std::string dump() const;
+  // Counts every change of a character or of the cursor, so a display can
+  // tell whether there is anything new to present.
+  uint64_t change_count() const { return changes_; }
 
  private:
   void scroll();
   std::array<uint8_t, columns * rows> cells_{};
   int row_ = 0, col_ = 0;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace pc

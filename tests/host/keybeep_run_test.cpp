@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/png_writer.h"
+#include "pc/font.h"
 #include "host_support.h"
 
 namespace {
@@ -140,6 +141,37 @@ TEST(KeybeepRun, AShotWritesThePictureAfterTheKeysBeforeIt) {
   for (const auto& e : events)
     if (e.ev() == "mode") modes.push_back(e.get("mode"));
   EXPECT_EQ(modes, (std::vector<std::string>{"18", "3"}));
+}
+
+TEST(KeybeepRun, HeadlessTheShotDrawsTheTextScreenInTheFontAndTheDumpHoldsIt) {
+  ScratchDir dir;
+  const RunResult r = host_test::run(
+      keybeep, {"--headless", "--type", std::string("a\xB0") + "<shot s.png>q", "--screen", "s.txt"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0;
+  std::vector<uint32_t> rgb;
+  std::string error;
+  ASSERT_TRUE(host::read_png(dir.file("s.png"), w, h, rgb, error)) << error;
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 400);
+  pc::Font font;
+  ASSERT_TRUE(font.load(pc::default_font_path, error)) << error;
+  // Rows 0 to 2 as the program wrote them, every pixel of every cell; no
+  // cursor in a shot.
+  const std::string rows[] = {"keybeep ready", "key 97", "key 176"};
+  int wrong = 0;
+  for (int row = 0; row < 3; ++row) {
+    const std::string text = rows[row] + std::string(80 - rows[row].size(), ' ');
+    for (int col = 0; col < 80; ++col)
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const bool ink = font.row(static_cast<uint8_t>(text[col]), y) & (0x80 >> x);
+          wrong += rgb[(row * 16 + y) * 640 + col * 8 + x] != (ink ? 0xAAAAAAu : 0u);
+        }
+  }
+  EXPECT_EQ(wrong, 0);
+  const std::string screen = host_test::read_file(dir.file("s.txt"));
+  EXPECT_EQ(screen.rfind("keybeep ready\nkey 97\nkey 176\nkey 113\nbye\n\n", 0), 0u) << screen;
 }
 
 TEST(KeybeepRun, AGraphicsModeLeftSetIsPutBackToText) {

@@ -17,6 +17,7 @@
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "pc/screen_render.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -40,6 +41,21 @@ SDL_Event text(const char* utf8) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
   SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+  return e;
+}
+
+SDL_Event mouse_at(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event window_event(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
   return e;
 }
 
@@ -89,16 +105,17 @@ class WindowHostTest : public testing::Test {
     return nullptr;
   }
 
-  // The window's pixel showing picture pixel (x, y), as 0xRRGGBB.
-  static uint32_t shown_at(int x, int y) {
+  // The window's pixel showing pixel (x, y) of a picture of the given size,
+  // as 0xRRGGBB.
+  static uint32_t shown_at(int x, int y, int picture_w = 640, int picture_h = 480) {
     SDL_Window* w = window();
     SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
     if (!r) return 0xDEADBEEF;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
-    const host::ViewRect view = host::letterbox(640, 480, ow, oh);
+    const host::ViewRect view = host::letterbox(picture_w, picture_h, ow, oh);
     int wx = 0, wy = 0;
-    host::window_point(view, 640, 480, x, y, wx, wy);
+    host::window_point(view, picture_w, picture_h, x, y, wx, wy);
     const SDL_Rect one{wx, wy, 1, 1};
     uint32_t pixel = 0;
     if (SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4) != 0) return 0xDEADBEEF;
@@ -182,24 +199,147 @@ TEST_F(WindowHostTest, BusyProgramSeesTheCloseButNoKeys) {
   EXPECT_FALSE(pc::machine().keyboard.has_byte());
 }
 
-TEST_F(WindowHostTest, WindowIsShownOnlyInGraphicsModes) {
+TEST_F(WindowHostTest, WindowIsShownInEveryModeFromTheFirstWait) {
   ASSERT_NE(window(), nullptr);
   auto shown = [] { return !(SDL_GetWindowFlags(window()) & SDL_WINDOW_HIDDEN); };
-  // It appears once the program waits in the graphics mode...
+  // Not before the program waits or is busy, so that a mode set only to
+  // test for the adapter shows nothing...
+  EXPECT_FALSE(shown());
   pc::machine().wait_for_input(0);
   EXPECT_TRUE(shown());
-  // ...goes with a text mode...
+  // ...and then in the text modes as in the graphics modes.
   bios_set_mode(0x03);
   pc::machine().wait_for_input(0);
-  EXPECT_FALSE(shown());
-  // ...and stays hidden through a graphics mode that is left at once.
-  bios_set_mode(0x12);
-  bios_set_mode(0x03);
-  pc::machine().wait_for_input(0);
-  EXPECT_FALSE(shown());
+  EXPECT_TRUE(shown());
   bios_set_mode(0x0D);
   host_->idle();
   EXPECT_TRUE(shown());
+  host_->shutdown();
+  EXPECT_FALSE(shown());
+}
+
+TEST_F(WindowHostTest, TheTextScreenIsDrawnInTheFont) {
+  bios_set_mode(0x03);
+  pc::TextScreen& text = pc::machine().text;
+  const std::string line = "INSTALL \x11\xD9 \xB0\xDB\xFF~";
+  text.set_cursor(24, 60);
+  text.write(line.data(), line.size());
+  pc::machine().wait_for_input(50);
+  const pc::Font& font = pc::machine().font;
+  // Every pixel of the written cells: light grey characters on black.
+  int wrong = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const int px = (60 + static_cast<int>(i)) * 8 + x, py = 24 * 16 + y;
+        const bool ink = font.row(static_cast<uint8_t>(line[i]), y) & (0x80 >> x);
+        const uint32_t got = shown_at(px, py, 640, 400);
+        if (got != (ink ? 0xAAAAAAu : 0u) && ++wrong <= 5)
+          ADD_FAILURE() << "cell " << i << " pixel " << x << "," << y << ": " << std::hex << got;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowHostTest, TheTextCursorBlinksAtTheBiosCursor) {
+  bios_set_mode(0x03);
+  REGS regs{};
+  regs.h.ah = 0x02;
+  regs.h.dh = 12;
+  regs.h.dl = 40;
+  int86(0x10, &regs, &regs);
+  // Lines 13 and 14 of the cell under the default cursor shape; line 12 is
+  // never lit in a blank cell.
+  const int x = 40 * 8 + 3, y = 12 * 16;
+  bool on = false, off = false;
+  for (int i = 0; i < 40 && !(on && off); ++i) {
+    pc::machine().wait_for_input(20);
+    const uint32_t line13 = shown_at(x, y + 13, 640, 400), line14 = shown_at(x, y + 14, 640, 400);
+    EXPECT_EQ(line13, line14);
+    on = on || line13 == 0xAAAAAA;
+    off = off || line13 == 0;
+    EXPECT_EQ(shown_at(x, y + 12, 640, 400), 0u);
+  }
+  EXPECT_TRUE(on) << "the cursor never showed";
+  EXPECT_TRUE(off) << "the cursor never went off";
+}
+
+struct TitleCase {
+  const char* name;
+  int mode;
+  int picture_w, picture_h;
+  int x, y;  // the picture pixel under the pointer, or off the picture
+  void (*paint)();
+  const char* title;  // after the program's name
+};
+
+// Colour value 5 at picture pixel (100, 50) of mode 12h, through palette
+// register 5 to DAC register 9.
+void paint_planar() {
+  pc::machine().vga.set_planes_at(50 * 80 + 100 / 8, 0x00FF00FFu);  // planes 0 and 2
+  support::point_palette_register(5, 9);
+  support::set_dac(9, 31, 15, 20);
+}
+
+// Pixel (10, 10) of mode 13h holds 200, DAC register 200 is pure red.
+void paint_linear() {
+  const int o = 10 * 320 + 10;
+  pc::Vga& vga = pc::machine().vga;
+  uint32_t planes = vga.planes_at(static_cast<uint16_t>(o >> 2));
+  planes |= uint32_t{200} << (8 * (o & 3));
+  vga.set_planes_at(static_cast<uint16_t>(o >> 2), planes);
+  support::set_dac(200, 63, 0, 0);
+}
+
+// The text screen: an 'H' at the top left, whose left column is lit.
+void paint_text() { pc::machine().text.write('H'); }
+
+TEST_F(WindowHostTest, TheTitleNamesTheColourUnderThePointer) {
+  const TitleCase cases[] = {
+      {"planar", 0x12, 640, 480, 100, 50, paint_planar, "  reg 5 \u2192 DAC 9  (31,15,20)  #7D3D51"},
+      {"planar background", 0x12, 640, 480, 108, 50, paint_planar, "  reg 0 \u2192 DAC 0  (0,0,0)  #000000"},
+      {"256 colours", 0x13, 320, 200, 10, 10, paint_linear, "  DAC 200  (63,0,0)  #FF0000"},
+      {"text character", 0x03, 640, 400, 1, 5, paint_text, "  reg 7 \u2192 DAC 7  (42,42,42)  #AAAAAA"},
+      {"text background", 0x03, 640, 400, 7, 5, paint_text, "  reg 0 \u2192 DAC 0  (0,0,0)  #000000"},
+      // The text screen leaves a border in the window: the name alone.
+      {"off the picture", 0x03, 640, 400, 5, -10, paint_text, ""},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bios_set_mode(c.mode);
+    c.paint();
+    pc::machine().wait_for_input(0);
+    const std::string program = SDL_GetWindowTitle(window());
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window()), &ow, &oh);
+    const host::ViewRect view = host::letterbox(c.picture_w, c.picture_h, ow, oh);
+    int wx = 0, wy = 0;
+    host::window_point(view, c.picture_w, c.picture_h, c.x, c.y, wx, wy);
+    push(mouse_at(wx, wy));
+    pc::machine().wait_for_input(0);
+    EXPECT_EQ(SDL_GetWindowTitle(window()), program + c.title);
+    EXPECT_FALSE(pc::machine().keyboard.has_byte()) << "the program sees nothing of the mouse";
+    // The pointer leaves the window: the program's name alone again.
+    push(window_event(SDL_WINDOWEVENT_LEAVE));
+    pc::machine().wait_for_input(0);
+    EXPECT_EQ(SDL_GetWindowTitle(window()), program);
+  }
+}
+
+TEST_F(WindowHostTest, TheTitleFollowsAColourChangedUnderAStillPointer) {
+  paint_planar();
+  pc::machine().wait_for_input(0);
+  const std::string program = SDL_GetWindowTitle(window());
+  int wx = 0, wy = 0;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(SDL_GetRenderer(window()), &ow, &oh);
+  host::window_point(host::letterbox(640, 480, ow, oh), 640, 480, 100, 50, wx, wy);
+  push(mouse_at(wx, wy));
+  pc::machine().wait_for_input(0);
+  support::set_dac(9, 63, 63, 63);
+  pc::machine().wait_for_input(100);
+  EXPECT_EQ(SDL_GetWindowTitle(window()), program + "  reg 5 \u2192 DAC 9  (63,63,63)  #FFFFFF");
 }
 
 TEST_F(WindowHostTest, EveryChangeReachesThePresentedPicture) {

@@ -58,6 +58,49 @@ bool XDisplay::pixel(unsigned long window, int x, int y, uint32_t& rgb) {
   return true;
 }
 
+bool XDisplay::image(unsigned long window, int& width, int& height, std::vector<uint32_t>& rgb) {
+  if (!display_) return false;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(as_display(display_), window, &attributes) ||
+      attributes.map_state != IsViewable)
+    return false;
+  XImage* image = XGetImage(as_display(display_), window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  width = attributes.width;
+  height = attributes.height;
+  rgb.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      rgb[static_cast<size_t>(y) * width + x] = (channel(p, image->red_mask) << 16) |
+                                                 (channel(p, image->green_mask) << 8) |
+                                                 channel(p, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
+std::string XDisplay::title(unsigned long window) {
+  if (!display_) return {};
+  Display* d = as_display(display_);
+  // SDL sets the UTF-8 title as _NET_WM_NAME; WM_NAME holds a Latin-1 form.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    text.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return text;
+}
+
 void XDisplay::request_close(unsigned long window) {
   if (!display_) return;
   Display* d = as_display(display_);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace window_test {
 
@@ -21,6 +22,10 @@ class XDisplay {
   bool window_size(unsigned long window, int& width, int& height);
   // The colour of window pixel (x, y) as 0xRRGGBB; false if unreadable.
   bool pixel(unsigned long window, int x, int y, uint32_t& rgb);
+  // The whole window's pixels, rows from the top, as 0xRRGGBB.
+  bool image(unsigned long window, int& width, int& height, std::vector<uint32_t>& rgb);
+  // The window's title (its WM_NAME, UTF-8); empty if it has none.
+  std::string title(unsigned long window);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager does.
   void request_close(unsigned long window);
 

@@ -1,6 +1,9 @@
-// TINTA in a real window on a virtual X display: the keys typed into the
-// window change the bar's colour as the DAC says, and Q or closing the
-// window ends the program with status 0.
+// Programs in a real window on a virtual X display: the keys typed into
+// TINTA's window change the bar's colour as the DAC says, and Q or closing
+// the window ends the program with status 0; a text-mode program's screen
+// is drawn in the font and takes keys; Ctrl+F4 changes the disk; Alt+Enter
+// there and back leaves the picture in place; the title names the colour
+// under the pointer; without a sound device one line says so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -140,7 +143,9 @@ class XvfbTest : public testing::Test {
     if (!on_path("Xvfb") || !on_path("xdotool"))
       GTEST_SKIP() << "Xvfb or xdotool is not installed (tools/setup-deps installs them)";
     tinta_ = fs::path(BUILD_DIR) / "tinta";
+    keybeep_ = fs::path(BUILD_DIR) / "keybeep";
     ASSERT_TRUE(fs::exists(tinta_)) << tinta_ << " is not built";
+    ASSERT_TRUE(fs::exists(keybeep_)) << keybeep_ << " is not built";
     work_ = fs::temp_directory_path() / ("window_test_" + std::to_string(::getpid()));
     fs::create_directories(work_);
 
@@ -162,6 +167,8 @@ class XvfbTest : public testing::Test {
     ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << read_file(work_ / "xvfb.log");
     display_name_ = ":" + number;
     ASSERT_TRUE(display_.open(display_name_));
+    std::string error;
+    ASSERT_TRUE(font_.load(pc::default_font_path, error)) << error;
   }
 
   void TearDown() override {
@@ -177,9 +184,17 @@ class XvfbTest : public testing::Test {
             "WAYLAND_DISPLAY="};
   }
 
-  void start_tinta() {
-    ASSERT_TRUE(tinta_run_.start({tinta_.string(), "--mute"}, display_env(),
-                                 (work_ / "out.txt").string(), (work_ / "err.txt").string(),
+  void start_tinta() { start(tinta_.string(), {"--mute"}); }
+
+  // Runs `program` with `args` in the test's directory on the display,
+  // standard output and error into out.txt and err.txt.
+  void start(const std::string& program, std::vector<std::string> args,
+             std::vector<std::string> env = {}) {
+    args.insert(args.begin(), program);
+    // Later settings win: the test's own over the display's.
+    const std::vector<std::string> base = display_env();
+    env.insert(env.begin(), base.begin(), base.end());
+    ASSERT_TRUE(tinta_run_.start(args, env, (work_ / "out.txt").string(), (work_ / "err.txt").string(),
                                  work_.string()));
   }
 
@@ -195,24 +210,26 @@ class XvfbTest : public testing::Test {
     return out;
   }
 
-  // The shown window titled TINTA; 0 if none appeared in time.
-  unsigned long find_window() {
+  // The shown window of the program `name` (its title begins with the name;
+  // what follows names the colour under the pointer); 0 if none appeared.
+  unsigned long find_window(const std::string& name = "TINTA") {
     const auto until = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < until && tinta_run_.running()) {
-      const std::string ids = xdotool("search --onlyvisible --name '^TINTA$'");
+      const std::string ids = xdotool("search --onlyvisible --name '^" + name + "( |$)'");
       if (!ids.empty()) return std::stoul(ids);
       std::this_thread::sleep_for(100ms);
     }
     return 0;
   }
 
-  // What the window shows at picture pixel (x, y), as 0xRRGGBB.
-  uint32_t shown_at(unsigned long w, int x, int y) {
+  // What the window shows at pixel (x, y) of a picture of the given size,
+  // as 0xRRGGBB.
+  uint32_t shown_at(unsigned long w, int x, int y, int picture_w = 640, int picture_h = 480) {
     int width = 0, height = 0;
     if (!display_.window_size(w, width, height)) return 0xDEADBEEF;
-    const host::ViewRect view = host::letterbox(640, 480, width, height);
+    const host::ViewRect view = host::letterbox(picture_w, picture_h, width, height);
     int wx = 0, wy = 0;
-    host::window_point(view, 640, 480, x, y, wx, wy);
+    host::window_point(view, picture_w, picture_h, x, y, wx, wy);
     uint32_t rgb = 0;
     return display_.pixel(w, wx, wy, rgb) ? rgb : 0xDEADBEEF;
   }
@@ -229,7 +246,55 @@ class XvfbTest : public testing::Test {
     return seen;
   }
 
-  fs::path tinta_, work_;
+  // How many pixels of the text `text` at text row `row`, column 0, the
+  // window shows otherwise than the font draws them (light grey on black);
+  // -1 when the window cannot be read. The picture must be at a whole
+  // scale factor.
+  int text_mismatches(unsigned long w, int row, const std::string& text) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    if (!display_.image(w, width, height, rgb)) return -1;
+    const host::ScalePlan plan = host::scale_plan(640, 400, width, height);
+    if (plan.smooth) return -1;
+    const int k = plan.whole_factor;
+    int wrong = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const bool ink = font_.row(static_cast<uint8_t>(text[i]), y) & (0x80 >> x);
+          const int wx = plan.view.x + (static_cast<int>(i) * 8 + x) * k;
+          const int wy = plan.view.y + (row * 16 + y) * k;
+          if (rgb[static_cast<size_t>(wy) * width + wx] != (ink ? 0xAAAAAAu : 0u)) ++wrong;
+        }
+      }
+    }
+    return wrong;
+  }
+
+  // Waits until text row `row` shows `text`.
+  bool wait_for_text(unsigned long w, int row, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until && tinta_run_.running()) {
+      if (text_mismatches(w, row, text) == 0) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  // Waits until the window's title is `title`; the title seen last.
+  std::string wait_for_title(unsigned long w, const std::string& title) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    std::string seen;
+    while (std::chrono::steady_clock::now() < until && tinta_run_.running()) {
+      seen = display_.title(w);
+      if (seen == title) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+
+  pc::Font font_;
+  fs::path tinta_, keybeep_, work_;
   Child xvfb_, tinta_run_;
   std::string display_name_;
   window_test::XDisplay display_;
@@ -272,6 +337,102 @@ TEST_F(XvfbTest, ClosingTheWindowEndsWithStatusZero) {
   display_.request_close(w);
   EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0))
       << read_file(work_ / "err.txt");
+}
+
+TEST_F(XvfbTest, ATextModeProgramsScreenIsDrawnInTheFontAndTakesKeys) {
+  start(keybeep_.string(), {"--mute"});
+  const unsigned long w = find_window("KEYBEEP");
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  EXPECT_TRUE(wait_for_text(w, 0, "keybeep ready")) << text_mismatches(w, 0, "keybeep ready");
+  xdotool("windowfocus --sync " + std::to_string(w));
+  xdotool("type ab");
+  xdotool("key Up");
+  EXPECT_TRUE(wait_for_text(w, 1, "key 97"));
+  EXPECT_TRUE(wait_for_text(w, 2, "key 98"));
+  EXPECT_TRUE(wait_for_text(w, 3, "key 72 ext"));
+  xdotool("key q");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+  EXPECT_EQ(read_file(work_ / "out.txt"), "keybeep ready\nkey 97\nkey 98\nkey 72 ext\nkey 113\nbye\n");
+}
+
+TEST_F(XvfbTest, CtrlF4InTheWindowChangesTheDisk) {
+  fs::create_directories(work_ / "d1");
+  fs::create_directories(work_ / "d2");
+  start(keybeep_.string(), {"--mute", "--drive", "A=d1,d2", "--trace", "t.jsonl"});
+  const unsigned long w = find_window("KEYBEEP");
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  ASSERT_TRUE(wait_for_text(w, 0, "keybeep ready"));
+  xdotool("windowfocus --sync " + std::to_string(w));
+  xdotool("key ctrl+F4");
+  xdotool("key ctrl+F4");
+  xdotool("key q");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+  EXPECT_EQ(read_file(work_ / "out.txt"), "keybeep ready\nkey 113\nbye\n");
+  const std::string trace = read_file(work_ / "t.jsonl");
+  const size_t second = trace.find("{\"ev\":\"disk\",\"drive\":\"A\",\"disk\":2,");
+  EXPECT_NE(second, std::string::npos) << trace;
+  EXPECT_NE(trace.find("{\"ev\":\"disk\",\"drive\":\"A\",\"disk\":0,", second), std::string::npos) << trace;
+}
+
+TEST_F(XvfbTest, AltEnterThereAndBackLeavesThePictureInPlace) {
+  // No window manager runs here, so full screen is not given: the window
+  // must then show its picture where it was, not where SDL thought the
+  // full screen would put it.
+  start(keybeep_.string(), {"--mute"});
+  const unsigned long w = find_window("KEYBEEP");
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  ASSERT_TRUE(wait_for_text(w, 0, "keybeep ready"));
+  xdotool("windowfocus --sync " + std::to_string(w));
+  for (int toggle = 1; toggle <= 2; ++toggle) {
+    SCOPED_TRACE(toggle);
+    xdotool("key alt+Return");
+    // Let the size settle, then a key makes a line to look at.
+    std::this_thread::sleep_for(1s);
+    xdotool("key a");
+    EXPECT_TRUE(wait_for_text(w, toggle, "key 97")) << text_mismatches(w, toggle, "key 97");
+    EXPECT_EQ(text_mismatches(w, 0, "keybeep ready"), 0);
+  }
+  xdotool("key q");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+}
+
+TEST_F(XvfbTest, TheTitleNamesTheColourUnderThePointer) {
+  // Bar 1's colour at the start, with its DAC values.
+  bar_colour(0.0f);
+  const pc::Vga& vga = pc::machine().vga;
+  const int dac = vga.dac_index_of(1);
+  const pc::Rgb6 c = vga.dac(dac);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "TINTA  reg 1 \u2192 DAC %d  (%d,%d,%d)  #%02X%02X%02X", dac, c.r,
+                c.g, c.b, pc::dac_to_8bit(c.r), pc::dac_to_8bit(c.g), pc::dac_to_8bit(c.b));
+
+  start_tinta();
+  const unsigned long w = find_window();
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  const uint32_t bar = bar_colour(0.0f);
+  ASSERT_EQ(wait_for_bar(w, bar), bar);
+  int width = 0, height = 0;
+  ASSERT_TRUE(display_.window_size(w, width, height));
+  int wx = 0, wy = 0;
+  host::window_point(host::letterbox(640, 480, width, height), 640, 480, 40, 175, wx, wy);
+  xdotool("mousemove --window " + std::to_string(w) + " " + std::to_string(wx) + " " + std::to_string(wy));
+  EXPECT_EQ(wait_for_title(w, expected), expected);
+  // Off the window: the name alone.
+  xdotool("mousemove 0 0");
+  EXPECT_EQ(wait_for_title(w, "TINTA"), "TINTA");
+  xdotool("windowfocus --sync " + std::to_string(w));
+  xdotool("key q");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+}
+
+TEST_F(XvfbTest, WithoutASoundDeviceOneLineSaysSo) {
+  // The sound library's own messages stay away; where a sound device
+  // exists nothing is said at all.
+  start(keybeep_.string(), {"--type", "q"}, {"SDL_AUDIODRIVER=alsa"});
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+  const std::string err = read_file(work_ / "err.txt");
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace
