@@ -143,7 +143,7 @@ class XvfbTest : public testing::Test {
     if (!on_path("Xvfb") || !on_path("xdotool"))
       GTEST_SKIP() << "Xvfb or xdotool is not installed (tools/setup-deps installs them)";
     tinta_ = fs::path(BUILD_DIR) / "tinta";
-    keybeep_ = fs::path(BUILD_DIR) / "keybeep";
+    keybeep_ = fs::path(TEST_PROGRAM_DIR) / "keybeep";
     ASSERT_TRUE(fs::exists(tinta_)) << tinta_ << " is not built";
     ASSERT_TRUE(fs::exists(keybeep_)) << keybeep_ << " is not built";
     work_ = fs::temp_directory_path() / ("window_test_" + std::to_string(::getpid()));
