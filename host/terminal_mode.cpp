@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "pc/dos_temporaries.h"
+
 namespace host {
 namespace {
 
@@ -114,7 +116,10 @@ bool enter_raw_mode() {
   raw_settings.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
   raw_settings.c_cc[VMIN] = 1;
   raw_settings.c_cc[VTIME] = 0;
-  // The handlers first: a signal between the two finds them ready.
+  // The handlers first: a signal between the two finds them ready. The DOS
+  // files' own handlers (which remove a save's temporary file) go in before
+  // ours, so that ours hands each signal on to them.
+  pc::prepare_for_writes();
   install_handlers();
   if (::tcsetattr(0, TCSANOW, &raw_settings) != 0) {
     remove_handlers();
