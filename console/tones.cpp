@@ -1,10 +1,12 @@
 // The speed calibration, the tone player, the interval timer and the pause.
-// Pauses are empty counting loops whose counter is stored on every pass, so
-// an optimising build cannot shorten them.
+// Pauses are the PC's empty counting loop, whose counter is stored on every
+// pass, so an optimising build cannot shorten them, and whose passes cost
+// the same as the speaker's.
 #include "console/tones.h"
 
 #include "machine/fine_clock.h"
 #include "machine/machine_services.h"
+#include "pc/cpu.h"
 
 float speed_factor = 0.0f;
 int16_t (*tone_sound)(uint16_t divisor, uint32_t count) = speaker_tone;
@@ -53,19 +55,10 @@ void calibration_loop() {
   for (int outer = 0; outer < 5; ++outer) busy_wait(65535);
 }
 
-// Runs the calibration loop timing each outer pass on the fine clock, and
-// gives five times the fastest pass: a pass the host's scheduler cut into
-// would otherwise make every tone of the run too short.
-double timed_calibration_loop() {
-  double fastest = -1.0;
-  for (int outer = 0; outer < 5; ++outer) {
-    const double start = fine_clock_ms();
-    busy_wait(65535);
-    double pass = fine_clock_ms() - start;
-    if (pass < 0.0) pass += fine_clock_day_ms;  // midnight came in between
-    if (fastest < 0.0 || pass < fastest) fastest = pass;
-  }
-  return 5.0 * fastest;
+// Timer clocks from `earlier` to `later` on the fine clock, across midnight
+// too.
+uint64_t fine_clocks_between(uint64_t earlier, uint64_t later) {
+  return later >= earlier ? later - earlier : later + fine_clock_day_count - earlier;
 }
 
 // base x speed_factor truncated toward zero, kept within 32 bits.
@@ -78,21 +71,22 @@ uint32_t scaled_passes(uint32_t base) {
 
 }  // namespace
 
-void busy_wait(uint32_t passes) {
-  volatile uint32_t counter = 0;
-  while (counter < passes) counter = counter + 1;
-}
+void busy_wait(uint32_t passes) { counting_loop(passes); }
 
 int32_t calibrate_speed(void) {
-  calibration_loop();  // once untimed, so the timed run finds everything warm
+  calibration_loop();  // once untimed, as a warm-up
   const uint32_t t0 = millisecond_of_day();
-  const double fine_elapsed = timed_calibration_loop();
+  const uint64_t f0 = fine_clock_count();
+  calibration_loop();
+  const uint64_t f1 = fine_clock_count();
   const uint32_t t1 = millisecond_of_day();
   const uint32_t elapsed = ms_between(t0, t1);
 
-  // The DOS clock moves in 55 ms ticks, far coarser than a calibration loop
-  // takes on a fast machine, so the factor comes from the fine clock. With
-  // no measurable time at all the factor stays neutral.
+  // The DOS clock moves in 55 ms ticks, a large share of a calibration loop
+  // on a fast machine, so the factor comes from the fine clock, whose
+  // readings are exact timer clocks. With no measurable time at all the
+  // factor stays neutral.
+  const double fine_elapsed = static_cast<double>(fine_clocks_between(f0, f1)) / fine_clock_counts_per_ms;
   double factor = 1.0;
   if (fine_elapsed > 0.0)
     factor = 1485.0 / fine_elapsed;

@@ -1,12 +1,13 @@
 // The host behaviour the window and the headless runner share: feeding the
-// key script on demand, then the real keyboard, and the terminal that
-// follows the text screen.
+// key script on demand, then the real keyboard, the terminal that follows
+// the text screen, and PC time paced to the host's clock or left to run.
 #include "host/host_base.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -34,7 +35,8 @@ void write_terminal(const std::string& s) {
 }  // namespace
 
 HostBase::HostBase(const HostOptions& options)
-    : terminal_control_(!options.headless && ::isatty(1) == 1) {}
+    : terminal_control_(!options.headless && ::isatty(1) == 1),
+      paced_(!options.headless || options.real_time) {}
 
 HostBase::HostBase() = default;
 
@@ -46,16 +48,15 @@ void HostBase::set_key_script(KeyScript script) {
 
 void HostBase::wait_for_input(int timeout_ms) {
   if (timeout_ms < 0) timeout_ms = 0;
-  pc::Keyboard& keyboard = pc::machine().keyboard;
+  pc::Machine& machine = pc::machine();
+  pc::Keyboard& keyboard = machine.keyboard;
   for (;;) {
     if (waiting_) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now < wait_until_) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(wait_until_ - now).count();
-        const int ms = static_cast<int>(std::min<long long>(left, timeout_ms));
-        if (ms > 0) pass_time(ms);
-        if (std::chrono::steady_clock::now() < wait_until_) return;
+      const uint64_t now = machine.clock.now_ns();
+      if (now < wait_until_ns_) {
+        const uint64_t most = uint64_t(timeout_ms) * 1000000;
+        let_time_pass(std::min(wait_until_ns_ - now, most));
+        if (machine.clock.now_ns() < wait_until_ns_) return;
       }
       waiting_ = false;
     }
@@ -70,7 +71,7 @@ void HostBase::wait_for_input(int timeout_ms) {
         return;
       case ScriptStep::Kind::wait:
         waiting_ = true;
-        wait_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.wait_ms);
+        wait_until_ns_ = machine.clock.now_ns() + uint64_t(step.wait_ms) * 1000000;
         break;
       case ScriptStep::Kind::shot:
         take_shot(step.file);
@@ -82,9 +83,36 @@ void HostBase::wait_for_input(int timeout_ms) {
   }
   if (real_keyboard_) {
     read_real_keys(timeout_ms);
+    catch_up();
     return;
   }
   script_ended();
+}
+
+void HostBase::idle() {
+  if (paced_) pacer_.pace(pc::machine().clock.now_ns());
+}
+
+void HostBase::let_time_pass(uint64_t ns) {
+  if (ns == 0) return;
+  if (!paced_) {
+    pc::machine().clock.advance_ns(ns);
+    return;
+  }
+  pass_time(static_cast<int>((ns + 999999) / 1000000));
+  catch_up();
+}
+
+void HostBase::catch_up() {
+  if (!paced_) return;
+  pc::Clock& clock = pc::machine().clock;
+  const uint64_t now = clock.now_ns();
+  clock.advance_ns(pacer_.caught_up(now) - now);
+}
+
+uint64_t HostBase::host_pc_us() {
+  const uint64_t now = pc::machine().clock.now_ns();
+  return (paced_ ? pacer_.host_pc_ns(now) : now) / 1000;
 }
 
 void HostBase::read_real_keys(int timeout_ms) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -39,6 +40,25 @@ bool parse_time(const std::string& text, uint32_t& ms_of_day) {
   }
   ms_of_day = static_cast<uint32_t>(((h * 3600 + m * 60 + s) * 1000) + hh * 10);
   return true;
+}
+
+// A decimal number such as 6, 2.5 or 0.25, within the processor's speeds.
+bool parse_speed(const std::string& text, double& speed) {
+  if (text.empty() || text.size() > 16) return false;
+  bool dot = false, digit = false;
+  for (char c : text) {
+    if (c == '.' && !dot) {
+      dot = true;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), speed);
+  if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return false;
+  return speed >= pc::cpu::min_speed && speed <= pc::cpu::max_speed;
 }
 
 bool parse_drive_letter(const std::string& text, char& letter) {
@@ -94,6 +114,9 @@ std::string usage_text(const char* program_name) {
          "                      drive at start, the next one at each disk change\n"
          "                      (Ctrl+F4, Ctrl+Shift+F4 for B; <disk A> in a key script)\n"
          "  --time HH:MM:SS[.hh]  the DOS time of day at start\n"
+         "  --cpu-speed FACTOR  the processor's speed, a multiple of the machine on which the\n"
+         "                      speed calibration finds 1.0 (default 6; 0.1 to 1000)\n"
+         "  --real-time         a headless run keeps to the host's clock, as the window does\n"
          "  --help              show this and run nothing\n"
          "Key scripts: characters stand for themselves; <Enter> <Esc> <Backspace> <Tab>\n"
          "  <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12>\n"
@@ -141,6 +164,20 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
     if (arg == "--headless") {
       if (!flag()) return false;
       options.headless = true;
+    } else if (arg == "--real-time") {
+      if (!flag()) return false;
+      options.real_time = true;
+    } else if (arg == "--cpu-speed") {
+      if (!take_value()) return false;
+      double speed = 0;
+      if (!parse_speed(value, speed)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", pc::cpu::min_speed, pc::cpu::max_speed);
+        error = "option --cpu-speed takes a factor from " + std::string(range) + ", as 6 or 2.5, not \"" +
+                value + "\"";
+        return false;
+      }
+      options.machine.cpu_speed = speed;
     } else if (arg == "--mute") {
       if (!flag()) return false;
       options.mute = true;

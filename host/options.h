@@ -16,6 +16,9 @@ struct KeyInput {
 
 struct HostOptions {
   bool headless = false;
+  // --real-time: a headless run's PC time paced to the host's clock, as the
+  // window's and the terminal's always is.
+  bool real_time = false;
   bool mute = false;
   std::string keys_file;    // --keys FILE (the last one given)
   std::string type_text;    // --type TEXT (the last one given)

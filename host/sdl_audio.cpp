@@ -23,7 +23,6 @@ int64_t steady_us() {
 LiveSound::LiveSound() : synth_(sample_rate) {}
 
 void LiveSound::speaker_opened(uint16_t divisor, uint64_t open_us) {
-  publish_clock(open_us);
   // The first sample not yet rendered (one more, for a render under way),
   // as a time rounded up.
   const uint64_t free_us = ((synth_.position() + 1) * 1000000 + sample_rate - 1) / sample_rate;
@@ -33,7 +32,6 @@ void LiveSound::speaker_opened(uint16_t divisor, uint64_t open_us) {
 }
 
 void LiveSound::speaker_closed(uint16_t, uint64_t, uint64_t close_us) {
-  publish_clock(close_us);
   synth_.gate_close(close_us + shift_us_);
   last_close_us_.store(close_us + shift_us_);
   gate_open_.store(false);

@@ -1,6 +1,7 @@
-// The speaker heard live: the gate's stretches on the machine's fine clock
-// go into the band-limited synthesiser, and an SDL audio callback plays its
-// stream a fixed, small latency behind the fine clock.
+// The speaker heard live: the gate's stretches in PC time go into the
+// band-limited synthesiser, and an SDL audio callback plays its stream a
+// fixed, small latency behind the PC time that the host's clock stands for
+// (the window paces PC time to it).
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -20,9 +21,10 @@ class LiveSound : public pc::MachineObserver {
   static constexpr int sample_rate = 44100;
   // Samples per audio callback: about 11.6 ms.
   static constexpr int chunk_samples = 512;
-  // How far behind the fine clock the rendered stream ends, so that every
-  // gate event for a rendered sample has normally been reported already.
-  static constexpr uint64_t margin_us = 2000;
+  // How far behind the host's clock the rendered stream ends, so that every
+  // gate event for a rendered sample has normally been reported already,
+  // even when a busy host held the program up for a while.
+  static constexpr uint64_t margin_us = 20000;
   // Drift between the device's clock and the fine clock beyond this many
   // samples is corrected while the speaker is quiet (skipping ahead, or
   // holding with silence); beyond far_behind_samples at once.
@@ -36,8 +38,9 @@ class LiveSound : public pc::MachineObserver {
   void speaker_opened(uint16_t divisor, uint64_t open_us) override;
   void speaker_closed(uint16_t divisor, uint64_t open_us, uint64_t close_us) override;
 
-  // Tells the audio side where the fine clock stands now (it runs in real
-  // time, so one reading fixes the mapping; later ones follow any jump).
+  // Tells the audio side which PC time the host's clock stands for now (PC
+  // time is paced to it, so one reading fixes the mapping; later ones follow
+  // any move of the pacing).
   void publish_clock(uint64_t fine_now_us);
 
   // Fills `out` with the next `n` samples, given the fine clock's reading.

@@ -245,7 +245,7 @@ void WindowHost::close_sound() {
 
 void WindowHost::publish_clock() {
   attach_sound();
-  if (sound_) sound_->publish_clock(pc::machine().clock.now_us());
+  if (sound_) sound_->publish_clock(host_pc_us());
 }
 
 void WindowHost::video_mode_set(int mode) {
@@ -314,6 +314,7 @@ void WindowHost::pass_time(int ms) {
 }
 
 void WindowHost::idle() {
+  HostBase::idle();
   const auto now = Clock::now();
   if (now - last_pump_ >= pump_interval) {
     last_pump_ = now;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double timer_clocks_per_ms = timer::input_hz / 1000.0;
-
 uint32_t bios_ticks() {
   REGS regs{};
   regs.h.ah = 0x00;
@@ -30,7 +28,7 @@ uint16_t channel0_count() {
 
 }  // namespace
 
-double fine_clock_ms(void) {
+uint64_t fine_clock_count(void) {
   // A tick can end between reading the count and the tick count; read the
   // ticks on both sides and take the count again until both agree.
   uint32_t ticks = bios_ticks();
@@ -41,6 +39,8 @@ double fine_clock_ms(void) {
     ticks = again;
     count = channel0_count();
   }
-  const double clocks = static_cast<double>(ticks) * timer::clocks_per_tick + (65535.0 - count);
-  return clocks / timer_clocks_per_ms;
+  const uint64_t into_tick = timer::clocks_per_tick - 1 - count;
+  return (static_cast<uint64_t>(ticks) * timer::clocks_per_tick + into_tick) % fine_clock_day_count;
 }
+
+double fine_clock_ms(void) { return static_cast<double>(fine_clock_count()) / fine_clock_counts_per_ms; }

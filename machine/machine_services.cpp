@@ -3,6 +3,7 @@
 // follows the palette registers, and the DOS time of day.
 #include "machine/machine_services.h"
 
+#include "pc/cpu.h"
 #include "pc/dos_regs.h"
 #include "pc/ports.h"
 #include "pc/timer_ports.h"
@@ -28,14 +29,13 @@ int16_t speaker_tone(uint16_t divisor, uint32_t count) {
   outp(timer::channel2_port, divisor & 0xFF);
   outp(timer::channel2_port, (divisor >> 8) & 0xFF);
   const int gate = inp(timer::speaker_port);
+  // Open the channel 2 gate and connect the speaker.
   outp(timer::speaker_port, gate | timer::speaker_gate | timer::speaker_data);
 
-  // Decrement before testing: a count of 0 runs the full 65536 passes. The
-  // counter is volatile so that every pass really happens.
-  volatile uint32_t passes = count != 0 ? count : 65536u;
-  do {
-    passes = passes - 1;
-  } while (passes != 0);
+  // The busy-wait: as a counter decremented before it is tested, a count of
+  // 0 runs the full 65536 passes. The passes are those of the counting loop
+  // the pauses and the calibration use, so that a pass costs the same here.
+  counting_loop(count != 0 ? count : 65536u);
 
   outp(timer::speaker_port, gate);
   return 0;

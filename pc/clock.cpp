@@ -1,22 +1,24 @@
-// The fine clock, the timer-tick time of day that DOS and the BIOS report,
-// and the BIOS time service (interrupt 1Ah).
+// The tick-based time of day that DOS and the BIOS report, read from PC
+// time, and the BIOS time service (interrupt 1Ah).
 #include "pc/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "pc/machine.h"
+#include "pc/timer_ports.h"
 
 namespace pc {
 
 namespace {
 
-using timer::input_hz;
-constexpr uint64_t clocks_per_day = uint64_t{ticks_per_day} * timer::clocks_per_tick;
+constexpr uint64_t clocks_per_day = uint64_t{timer::ticks_per_day} * timer::clocks_per_tick;
+constexpr uint64_t ns_per_second = 1000000000;
 
-// Microseconds to timer input clocks, rounded down, without overflow for
-// any realistic run time.
-uint64_t us_to_clocks(uint64_t us) {
-  return (us / 1000000) * input_hz + (us % 1000000) * input_hz / 1000000;
+// Nanoseconds to timer input clocks, rounded down, without overflow for any
+// realistic run time.
+uint64_t ns_to_clocks(uint64_t ns) {
+  return (ns / ns_per_second) * timer::input_hz + (ns % ns_per_second) * timer::input_hz / ns_per_second;
 }
 
 uint64_t host_us_of_day() {
@@ -35,58 +37,26 @@ uint64_t host_us_of_day() {
 }  // namespace
 
 void Clock::reset(std::optional<uint32_t> start_ms_of_day) {
-  start_ = std::chrono::steady_clock::now();
-  start_us_of_day_ = start_ms_of_day ? uint64_t{*start_ms_of_day % 86400000u} * 1000 : host_us_of_day();
+  const uint64_t start_us_of_day =
+      start_ms_of_day ? uint64_t{*start_ms_of_day % 86400000u} * 1000 : host_us_of_day();
   // The BIOS day ends after 1800B0h ticks, about 0.15 s before the clock's
   // midnight: a start time in that last stretch begins in the day's last
   // tick (23:59:59.79) rather than after midnight.
-  start_clocks_ = us_to_clocks(start_us_of_day_);
-  const uint64_t last_tick = uint64_t{ticks_per_day - 1} << 16;
+  start_clocks_ = ns_to_clocks(start_us_of_day * 1000);
+  const uint64_t last_tick = uint64_t{timer::ticks_per_day - 1} * timer::clocks_per_tick;
   if (start_clocks_ > last_tick) start_clocks_ = last_tick;
-  manual_ = false;
-  manual_us_ = 0;
-  offset_us_ = 0;
+  now_ns_ = 0;
   last_day_read_ = start_clocks_ / clocks_per_day;
 }
 
-uint64_t Clock::real_us() const {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
-          .count());
-}
-
-uint64_t Clock::now_us() const {
-  if (manual_) return manual_us_;
-  int64_t t = static_cast<int64_t>(real_us()) + offset_us_;
-  return t < 0 ? 0 : static_cast<uint64_t>(t);
-}
-
-void Clock::set_manual(bool manual) {
-  if (manual == manual_) return;
-  if (manual) {
-    manual_us_ = now_us();
-  } else {
-    // Carry on in real time from the value the manual clock reached.
-    offset_us_ = static_cast<int64_t>(manual_us_) - static_cast<int64_t>(real_us());
-  }
-  manual_ = manual;
-}
-
-void Clock::advance_us(uint64_t us) {
-  if (manual_)
-    manual_us_ += us;
-  else
-    offset_us_ += static_cast<int64_t>(us);
-}
-
-uint64_t Clock::input_clocks() const { return start_clocks_ + us_to_clocks(now_us()); }
+uint64_t Clock::input_clocks() const { return start_clocks_ + ns_to_clocks(now_ns_); }
 
 uint32_t Clock::ticks_since_midnight() const {
-  return static_cast<uint32_t>((input_clocks() % clocks_per_day) >> 16);
+  return static_cast<uint32_t>((input_clocks() % clocks_per_day) / timer::clocks_per_tick);
 }
 
 uint16_t Clock::channel0_count() const {
-  return static_cast<uint16_t>(65535 - (input_clocks() & 0xFFFF));
+  return static_cast<uint16_t>(timer::clocks_per_tick - 1 - input_clocks() % timer::clocks_per_tick);
 }
 
 bool Clock::take_midnight_flag() {
@@ -98,7 +68,8 @@ bool Clock::take_midnight_flag() {
 
 TimeOfDay Clock::time_of_day() const {
   // Whole ticks back to hundredths of a second, rounded down, as DOS does.
-  uint64_t hundredths = uint64_t{ticks_since_midnight()} * 6553600 / input_hz;
+  uint64_t hundredths =
+      uint64_t{ticks_since_midnight()} * timer::clocks_per_tick * 100 / timer::input_hz;
   TimeOfDay t;
   t.hours = static_cast<uint8_t>(hundredths / 360000);
   t.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);

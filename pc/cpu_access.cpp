@@ -1,6 +1,7 @@
 // What a DOS C compiler's library offers for reaching the machine: software
 // interrupts with register blocks, far addresses, port I/O, the A000h video
-// segment and exit.
+// segment and exit. Each interrupt and each port access costs the processor
+// its cycles, so that a program polling a port or a clock sees time pass.
 #include <cstdio>
 
 #include "pc/dos_process.h"
@@ -18,9 +19,11 @@ int int86x(int intno, const REGS* in, REGS* out, SREGS* seg) {
   REGS regs = *in;
   SREGS sregs = seg ? *seg : SREGS{};
   regs.x.cflag = 0;
-  pc::machine().interrupt(intno, regs, sregs);
+  pc::Machine& m = pc::machine();
+  m.interrupt(intno, regs, sregs);
   *out = regs;
   if (seg) *seg = sregs;
+  m.cpu.charge(pc::cpu::interrupt_cycles);
   return out->x.ax;
 }
 
@@ -28,10 +31,17 @@ void far_address(const void* p, uint16_t* segment, uint16_t* offset) {
   pc::machine().far_address(p, segment, offset);
 }
 
-int inp(unsigned port) { return pc::machine().port_in(static_cast<uint16_t>(port)); }
+int inp(unsigned port) {
+  pc::Machine& m = pc::machine();
+  const int value = m.port_in(static_cast<uint16_t>(port));
+  m.cpu.charge(pc::cpu::port_cycles);
+  return value;
+}
 
 int outp(unsigned port, int value) {
-  pc::machine().port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+  pc::Machine& m = pc::machine();
+  m.port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+  m.cpu.charge(pc::cpu::port_cycles);
   return value;
 }
 

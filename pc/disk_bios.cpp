@@ -1,8 +1,5 @@
 // The disk BIOS (interrupt 13h) as far as the floppy probe needs it: verify
 // sectors answers from whether the drive holds a disk.
-#include <chrono>
-#include <thread>
-
 #include "pc/machine.h"
 
 namespace pc {
@@ -21,10 +18,7 @@ void Machine::disk_bios_call(REGS& regs) {
       // The disk turns; sector 0 does not exist on a diskette.
       regs.h.ah = 0x04;
     } else {
-      if (clock.manual())
-        clock.advance_us(empty_drive_wait_ms * 1000);
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(empty_drive_wait_ms));
+      cpu.stall_ns(uint64_t{empty_drive_wait_ms} * 1000000);
       regs.h.ah = 0x80;  // time-out: the drive never became ready
     }
     return;

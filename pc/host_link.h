@@ -18,8 +18,10 @@ class HostLink {
   virtual void video_mode_set(int /*mode*/) {}
   // The BIOS cursor was set (text modes).
   virtual void cursor_set(int /*row*/, int /*col*/) {}
-  // Busy programs call this now and then (long tones, calibration) so a
-  // window stays responsive; it must not deliver keys.
+  // The processor calls this after every slice of PC time it runs (see
+  // pc/cpu.h): a host that keeps PC time to its own clock waits here while
+  // PC time is ahead, and a window stays responsive during long tones; it
+  // must not deliver keys.
   virtual void idle() {}
 };
 

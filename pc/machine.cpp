@@ -14,6 +14,7 @@ namespace pc {
 // full reset (font, drives) on first use, below.
 Machine::Machine() {
   clock.reset();
+  cpu.reset(this);
   vga.reset();
   vga.attach(&observers);
   pit_speaker.reset(&clock, &observers);
@@ -42,6 +43,7 @@ void Machine::reset(const MachineOptions& options) {
   host = nullptr;
   observers.clear();
   clock.reset(options.start_ms_of_day);
+  cpu.reset(this, options.cpu_speed);
   vga.reset();
   vga.attach(&observers);
   pit_speaker.reset(&clock, &observers);
@@ -82,7 +84,7 @@ uint8_t Machine::port_in(uint16_t port) {
       // horizontal or vertical blanking. Reading it also resets the
       // attribute controller's flip-flop.
       vga.port_in(port);
-      const uint64_t ns = clock.now_us() * 1000;
+      const uint64_t ns = clock.now_ns();
       constexpr uint64_t line_ns = 31778, line_blank_ns = 6356;
       const bool retrace = in_vertical_retrace();
       const bool blank = retrace || ns % line_ns < line_blank_ns;
@@ -157,7 +159,7 @@ double Machine::refresh_hz() const { return video_bios.mode == 0x12 ? 60.0 : 70.
 bool Machine::in_vertical_retrace() const {
   constexpr uint64_t retrace_ns = 1400000;
   const uint64_t frame_ns = video_bios.mode == 0x12 ? 16666667 : 14285714;
-  const uint64_t ns = clock.now_us() * 1000;
+  const uint64_t ns = clock.now_ns();
   return ns % frame_ns >= frame_ns - retrace_ns;
 }
 

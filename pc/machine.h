@@ -12,6 +12,7 @@
 
 #include "pc/clock.h"
 #include "pc/dos.h"
+#include "pc/cpu.h"
 #include "pc/dos_regs.h"
 #include "pc/floppy.h"
 #include "pc/font.h"
@@ -40,6 +41,8 @@ struct MachineOptions {
   std::optional<uint32_t> start_ms_of_day;
   // The PSF font; empty: console-data's default.
   std::string font_path;
+  // The processor's speed, a multiple of the reference machine (pc/cpu.h).
+  double cpu_speed = cpu::default_speed;
 };
 
 // State the video BIOS keeps in its data area.
@@ -88,6 +91,7 @@ class Machine {
   Observers observers;
 
   Clock clock;
+  Cpu cpu;
   Vga vga;
   PitSpeaker pit_speaker;
   Keyboard keyboard;

@@ -9,6 +9,7 @@
 #include "console/tones.h"
 #include "machine/fine_clock.h"
 #include "machine/machine_services.h"
+#include "pc/cpu.h"
 #include "pc/machine.h"
 
 namespace {
@@ -130,21 +131,69 @@ TEST_F(TonesTest, HugeFactorIsHeldAtThirtyTwoBits) {
   EXPECT_EQ(pauses, std::vector<uint32_t>{4294967295u});
 }
 
-TEST_F(TonesTest, CalibrationOnAFrozenClockStaysNeutral) {
-  pc::machine().clock.set_manual(true);
-  EXPECT_EQ(calibrate_speed(), 0);
-  EXPECT_EQ(speed_factor, 1.0f);
+struct SpeedCase {
+  double speed;
+  const char* name;
+};
+
+std::string speed_name(const ::testing::TestParamInfo<SpeedCase>& info) { return info.param.name; }
+
+class AtSpeed : public ::testing::TestWithParam<SpeedCase> {
+ protected:
+  void SetUp() override {
+    pc::MachineOptions options;
+    options.start_ms_of_day = 10 * 3600000 + 7;
+    options.cpu_speed = GetParam().speed;
+    pc::machine().reset(options);
+  }
+  void TearDown() override { speed_factor = 0.0f; }
+  // The PC time `passes` passes of the counting loop take, in microseconds.
+  static double passes_us(double passes) { return passes * pc::machine().cpu.pass_ns() / 1000.0; }
+};
+
+TEST_P(AtSpeed, CalibrationFindsTheFactorOfTheSpeedAndPausesForTwoLoops) {
+  const uint64_t before_us = pc::machine().clock.now_us();
+  const int32_t elapsed = calibrate_speed();
+  const double paused_ms = (pc::machine().clock.now_us() - before_us) / 1000.0;
+  const double speed = GetParam().speed;
+  // The fine clock's readings cost the processor a few microseconds inside
+  // the timed loop: the factor comes out a hair low.
+  EXPECT_NEAR(speed_factor, speed, speed * 2e-4);
+  EXPECT_LE(speed_factor, speed);
+  // The DOS clock's reading of the same loop, good to a tick.
+  EXPECT_NEAR(elapsed, 1485.0 / speed, 56.0);
+  // The pause after the banner is the two calibration loops.
+  EXPECT_NEAR(paused_ms, 2 * 1485.0 / speed, 1.0 / speed);
 }
 
-TEST_F(TonesTest, CalibrationMeasuresTheLoopOnTheFineClock) {
-  // One calibration loop takes far less than a DOS clock tick here, so the
-  // DOS clock alone would give no value; the factor must still be finite and
-  // far above what one tick of 55 ms would give.
-  const int32_t elapsed = calibrate_speed();
-  EXPECT_GE(elapsed, 0);
-  EXPECT_TRUE(std::isfinite(speed_factor));
-  EXPECT_GT(speed_factor, 0.0f);
+TEST_P(AtSpeed, EveryToneLastsItsCountsOfPasses) {
+  calibrate_speed();
+  for (int16_t tone = 1; tone <= 5; ++tone) {
+    pc::machine().pit_speaker.reset(&pc::machine().clock, &pc::machine().observers);
+    sounds.clear();
+    pauses.clear();
+    tone_sound = record_sound;
+    tone_pause = record_pause;
+    play_tone(tone);
+    const auto& stretches = pc::machine().pit_speaker.stretches();
+    ASSERT_EQ(stretches.size(), sounds.size()) << "tone " << tone;
+    for (size_t i = 0; i < stretches.size(); ++i) {
+      // The passes, and the port write that opened the gate.
+      const double want_us = passes_us(sounds[i].count) +
+                             pc::cpu::port_cycles * 1e6 / pc::machine().cpu.hz();
+      EXPECT_NEAR(double(stretches[i].close_us - stretches[i].open_us), want_us, 1.0)
+          << "tone " << tone << " sound " << i;
+    }
+  }
+  // Whatever the speed, the calibrated counts give tone 1 its 227 ms.
+  const uint32_t count = sounds.empty() ? 0 : sounds[0].count;
+  EXPECT_NEAR(passes_us(count) / 1000.0, 50000 * 1485.0 / 327675, 0.1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Speeds, AtSpeed,
+                         ::testing::Values(SpeedCase{1.0, "reference"}, SpeedCase{2.5, "speed_2_5"},
+                                           SpeedCase{6.0, "default"}, SpeedCase{40.0, "speed_40"}),
+                         speed_name);
 
 TEST_F(TonesTest, CalibrationAcrossMidnightGivesNoNearZeroFactor) {
   // Start shortly before the day's last tick and calibrate again and again
@@ -190,7 +239,6 @@ TEST_F(TonesTest, IntervalTimerReportsOncePerPeriodFromTheStart) {
     pc::MachineOptions options;
     options.start_ms_of_day = c.start_ms;
     pc::machine().reset(options);
-    pc::machine().clock.set_manual(true);
     EXPECT_EQ(interval_timer(0, period), 0) << c.name;
     std::vector<int> reports;
     for (int t = step_ms; t <= run_ms; t += step_ms) {
@@ -211,7 +259,6 @@ TEST_F(TonesTest, IntervalTimerLatePollReportsOnePeriodAtATime) {
   pc::MachineOptions options;
   options.start_ms_of_day = 0;
   pc::machine().reset(options);
-  pc::machine().clock.set_manual(true);
   interval_timer(0, 250);
   pc::machine().clock.advance_us(800000);
   // Three periods are over: three polls report one each, the fourth none.
@@ -230,7 +277,6 @@ TEST_F(TonesTest, IntervalTimerRestartDiscardsTheFirstTiming) {
   pc::MachineOptions options;
   options.start_ms_of_day = 0;
   pc::machine().reset(options);
-  pc::machine().clock.set_manual(true);
   interval_timer(0, 250);
   pc::machine().clock.advance_us(200000);
   EXPECT_EQ(interval_timer(0, 250), 0);
@@ -271,13 +317,16 @@ TEST(FineClock, FollowsTheMachineClockBetweenTicks) {
     pc::MachineOptions options;
     options.start_ms_of_day = c.start_ms;
     pc::machine().reset(options);
-    pc::machine().clock.set_manual(true);
-    // Real time ran from the reset until the clock was frozen.
     const double before = fine_clock_ms();
     EXPECT_GE(before, c.start_ms - 0.001) << c.start_ms;
-    EXPECT_LT(before, c.start_ms + 1000.0) << c.start_ms;
+    EXPECT_LT(before, c.start_ms + 1.0) << c.start_ms;
+    // A reading itself costs the processor a little time.
+    const double read_ms = fine_clock_ms() - before;
+    EXPECT_GT(read_ms, 0.0);
+    EXPECT_LT(read_ms, 0.05);
+    const double from = fine_clock_ms();
     pc::machine().clock.advance_us(c.advance_us);
-    EXPECT_NEAR(fine_clock_ms() - before, c.advance_us / 1000.0, 0.002)
+    EXPECT_NEAR(fine_clock_ms() - from, c.advance_us / 1000.0 + read_ms, 0.002)
         << c.start_ms << " + " << c.advance_us << " us";
   }
 }
@@ -286,8 +335,9 @@ TEST(FineClock, RisesSteadilyThroughTicksAndWrapsAtMidnight) {
   pc::MachineOptions options;
   options.start_ms_of_day = 86400000 - 300;
   pc::machine().reset(options);
-  pc::machine().clock.set_manual(true);
   double last = fine_clock_ms();
+  const double read_ms = fine_clock_ms() - last;
+  last += read_ms;
   int wraps = 0;
   for (int i = 0; i < 6000; ++i) {
     pc::machine().clock.advance_us(97);
@@ -297,7 +347,7 @@ TEST(FineClock, RisesSteadilyThroughTicksAndWrapsAtMidnight) {
       EXPECT_GT(last, fine_clock_day_ms - 1.0);
       EXPECT_LT(now, 1.0);
     } else {
-      EXPECT_NEAR(now - last, 0.097, 0.002) << "step " << i;
+      EXPECT_NEAR(now - last, 0.097 + read_ms, 0.002) << "step " << i;
     }
     last = now;
   }

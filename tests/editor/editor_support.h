@@ -1,5 +1,5 @@
-// Shared pieces of the editor tests: a host that feeds keys one at a time on
-// a manual clock, recorders of what the PC reports, screen pixels and the
+// Shared pieces of the editor tests: a host that feeds keys one at a time in
+// PC time, recorders of what the PC reports, screen pixels and the
 // text cells drawn with the machine's font.
 #pragma once
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ inline std::vector<Step> keys(const std::string& text) {
 }
 
 // Delivers the steps one at a time, only when the program waits with an
-// empty keyboard, so that each key is handled before the next arrives. Time
-// moves only while the program waits. With no steps left the program ends
+// empty keyboard, so that each key is handled before the next arrives. Its
+// waits move PC time on. With no steps left the program ends
 // with status 2, as when a key script is used up.
 class ScriptedHost : public pc::HostLink {
  public:
@@ -153,13 +153,12 @@ inline bool text_at(int row, int col, const std::string& text, int fg = 15) {
 
 using support::StdoutCapture;
 
-// A clean PC on a manual clock with the host and the recorder attached,
+// A clean PC with the host and the recorder attached,
 // and tones recorded instead of played.
 class Session {
  public:
   explicit Session(const pc::MachineOptions& options = {}) {
     pc::machine().reset(options);
-    pc::machine().clock.set_manual(true);
     pc::machine().host = &host;
     pc::machine().observers.attach(&recorder);
     tone_log = &tones;

@@ -26,6 +26,8 @@ KeyScript script_of(const std::string& text) {
 class CountingHost : public host::HostBase {
  public:
   explicit CountingHost(bool keyboard = false) { set_real_keyboard(keyboard); }
+  // A headless host on the given options (--real-time paces it).
+  explicit CountingHost(const host::HostOptions& options) : HostBase(options) {}
   std::vector<std::string> shots;
   int real_reads = 0;
   int passed_ms = 0;
@@ -76,18 +78,35 @@ TEST_F(HostBaseTest, ShotsComeAfterTheKeysBeforeThemWereTaken) {
   EXPECT_EQ(host.shots.size(), 4u);
 }
 
-TEST_F(HostBaseTest, AWaitDeliversNothingUntilItsTimeHasPassed) {
+TEST_F(HostBaseTest, AWaitDeliversNothingUntilItsPcTimeHasPassed) {
   CountingHost host;
   host.set_key_script(script_of("<wait 120>z"));
   pc::machine().host = &host;
   // A status test just looks: it does not sit out the wait.
   host.wait_for_input(0);
   EXPECT_FALSE(pc::machine().keyboard.has_byte());
+  EXPECT_EQ(pc::machine().clock.now_ns(), 0u);
+  EXPECT_EQ(getch(), 'z');
+  // Headless, the wait is PC time alone: exactly its length, and no time of
+  // the host's.
+  EXPECT_EQ(pc::machine().clock.now_ns(), 120000000u);
+  EXPECT_EQ(host.passed_ms, 0);
+}
+
+TEST_F(HostBaseTest, InRealTimeAWaitTakesTheHostsTimeToo) {
+  host::HostOptions options;
+  options.headless = true;
+  options.real_time = true;
+  CountingHost host(options);
+  ASSERT_TRUE(host.paced());
+  host.set_key_script(script_of("<wait 120>z"));
+  pc::machine().host = &host;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(getch(), 'z');
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(110));
   EXPECT_GE(host.passed_ms, 110);
+  EXPECT_GE(pc::machine().clock.now_ns(), 120000000u);
 }
 
 TEST_F(HostBaseTest, TheEndOfTheScriptEndsAProgramWithStatus2) {

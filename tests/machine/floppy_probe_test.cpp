@@ -28,9 +28,8 @@ TEST_P(FloppyProbe, AnswersFromTheDiskBios) {
   if (c.disk_a) options.floppy_disks[0] = {""};
   if (c.disk_b) options.floppy_disks[1] = {""};
   pc::machine().reset(options);
-  // On a manual clock an empty drive's time-out moves time on; a drive that
-  // is not probed leaves it standing.
-  pc::machine().clock.set_manual(true);
+  // An empty drive's time-out moves PC time on; a drive that is not probed
+  // leaves it standing.
   const uint64_t before_us = pc::machine().clock.now_us();
 
   EXPECT_EQ(drive_not_ready(c.letter), c.expected) << "letter " << c.letter;
@@ -66,7 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FloppyProbeTimeOut, EmptyDriveTakesTheBiosTimeOut) {
   // The positive control for the "not probed" check above.
   pc::machine().reset();
-  pc::machine().clock.set_manual(true);
   const uint64_t before_us = pc::machine().clock.now_us();
   EXPECT_EQ(drive_not_ready('b'), -1);
   EXPECT_GT(pc::machine().clock.now_us(), before_us);

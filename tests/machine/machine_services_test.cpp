@@ -202,7 +202,6 @@ TEST(TimeOfDay, RunsThroughMidnightToZero) {
   pc::MachineOptions options;
   options.start_ms_of_day = 86399500u;  // 23:59:59.50
   pc::machine().reset(options);
-  pc::machine().clock.set_manual(true);
 
   const Clock4 before = read_clock();
   EXPECT_EQ(before.h, 23);
@@ -227,7 +226,6 @@ TEST(TimeOfDay, ReadingsWithinOneTickAreEqualAndHighBytesZero) {
   pc::MachineOptions options;
   options.start_ms_of_day = 13u * 3600000u + 27u * 60000u + 45500u;  // 13:27:45.50
   pc::machine().reset(options);
-  pc::machine().clock.set_manual(true);
   const Clock4 a = read_clock();
   pc::machine().clock.advance_us(10000);
   const Clock4 b = read_clock();

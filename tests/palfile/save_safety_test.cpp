@@ -185,9 +185,13 @@ TEST(SaveSafety, KilledAtTheDescriptorPromptLeavesTheFileWhole) {
     drive.put("PAL", two_records);
     const bool new_file = way.keys.empty();
     const std::string name = new_file ? "new" : "pal";
+    // The wait at the prompt in the host's time, so that it is there to
+    // be killed.
+    tinta_run::Options options;
+    options.extra_args = {"--real-time"};
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool killed_at_prompt = false;
-    const auto started = drive.start("w" + name + "<Enter>" + way.keys + "<wait 60000>x<Enter>");
+    const auto started = drive.start("w" + name + "<Enter>" + way.keys + "<wait 60000>x<Enter>", options);
     auto run = tinta_run::finish_tinta(started, [&] {
       if (opened_for_writing(started)) {
         // The file is open for writing: the descriptor prompt is up.

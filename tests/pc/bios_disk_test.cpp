@@ -24,7 +24,6 @@ TEST_P(DiskBios, VerifyAnswersFromTheDrive) {
   if (c.disk_a) o.floppy_disks[0] = {""};
   if (c.disk_b) o.floppy_disks[1] = {""};
   pc::machine().reset(o);
-  pc::machine().clock.set_manual(true);
   REGS r{};
   r.h.ah = c.function;
   r.h.al = 1;

@@ -1,17 +1,30 @@
 // The PC's clocks: the DOS time of day in whole timer ticks, its wrap at
 // midnight, the BIOS tick count and midnight flag, timer channel 0's count,
-// and the manual clock every one of them follows.
+// and the PC time every one of them follows.
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "machine_test_support.h"
 #include "pc/machine.h"
-#include "pc/ports.h"
 
 namespace {
 
-using pc_test::call;
+// The BIOS, DOS and the timer asked directly, without the processor's cost
+// for the calls, so that PC time moves only as each test says.
+REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  REGS r{};
+  r.x.ax = ax;
+  r.x.bx = bx;
+  r.x.cx = cx;
+  r.x.dx = dx;
+  SREGS s{};
+  pc::machine().interrupt(intno, r, s);
+  return r;
+}
+int inp(unsigned port) { return pc::machine().port_in(static_cast<uint16_t>(port)); }
+void outp(unsigned port, int value) {
+  pc::machine().port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+}
 
 uint32_t hundredths_of(const REGS& r) {
   return ((r.h.ch * 60u + r.h.cl) * 60u + r.h.dh) * 100u + r.h.dl;
@@ -23,7 +36,6 @@ class Clocks : public ::testing::Test {
     pc::MachineOptions o;
     o.start_ms_of_day = ms_of_day;
     pc::machine().reset(o);
-    clock().set_manual(true);
   }
   pc::Clock& clock() { return pc::machine().clock; }
 };
@@ -143,18 +155,20 @@ TEST_F(Clocks, ChannelZeroCountRunsDownOncePerTick) {
   EXPECT_NE(read_count(), at_latch) << "the next latch takes the count anew";
 }
 
-TEST_F(Clocks, ManualClockFreezesAndResumes) {
-  pc::machine().reset();
+TEST_F(Clocks, PcTimeMovesOnlyWithTheProcessorAndWaits) {
+  start_at(0);
   auto& c = clock();
-  c.set_manual(true);
-  uint64_t frozen = c.now_us();
-  EXPECT_EQ(c.now_us(), frozen);
+  EXPECT_EQ(c.now_ns(), 0u) << "PC time starts at the reset";
+  for (int i = 0; i < 1000; ++i) call(0x21, 0x2C00);
+  EXPECT_EQ(c.now_ns(), 0u) << "asking the time does not move it";
   c.advance_us(1234);
-  EXPECT_EQ(c.now_us(), frozen + 1234);
-  c.set_manual(false);
-  EXPECT_GE(c.now_us(), frozen + 1234) << "real time carries on from there";
-  c.advance_us(1000000);
-  EXPECT_GE(c.now_us(), frozen + 1001234);
+  EXPECT_EQ(c.now_us(), 1234u);
+  c.advance_ns(999);
+  EXPECT_EQ(c.now_ns(), 1234999u);
+  // The processor moves it by the cycles it runs, at its speed.
+  pc::machine().cpu.charge(static_cast<uint64_t>(pc::machine().cpu.hz()));
+  EXPECT_NEAR(double(c.now_ns()), 1234999.0 + 1e9, 100.0);
+  EXPECT_EQ(c.ticks_since_midnight(), 18u) << "a second is 18.2 ticks";
 }
 
 TEST_F(Clocks, DefaultTimeIsTheHostsLocalTime) {

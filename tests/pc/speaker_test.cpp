@@ -1,23 +1,28 @@
 // Timer channel 2 and the speaker gate: each stretch of sound with its
-// divisor and fine-clock times, the other bits of port 61h left alone, and a
+// divisor and PC times, the other bits of port 61h left alone, and a
 // new divisor while sounding.
 #include <gtest/gtest.h>
 
 #include "machine_test_support.h"
 #include "pc/machine.h"
-#include "pc/ports.h"
 #include "tests/support/case_names.h"
 
 namespace {
 
 using pc_test::RecordingObserver;
 
+// The ports reached directly, without the processor's cost for an IN or
+// OUT, so that PC time moves only as each test says.
+int inp(unsigned port) { return pc::machine().port_in(static_cast<uint16_t>(port)); }
+void outp(unsigned port, int value) {
+  pc::machine().port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+}
+
 class Speaker : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::machine().reset();
     pc::machine().observers.attach(&seen);
-    pc::machine().clock.set_manual(true);
   }
   static void load_divisor(uint16_t d) {
     outp(0x43, 0xB6);
@@ -28,7 +33,7 @@ class Speaker : public ::testing::Test {
   RecordingObserver seen;
 };
 
-TEST_F(Speaker, ToneIsOneStretchOnTheFineClock) {
+TEST_F(Speaker, ToneIsOneStretchInPcTime) {
   EXPECT_EQ(inp(0x61), 0x30);
   load_divisor(1331);
   EXPECT_EQ(speaker().divisor(), 1331);

@@ -118,21 +118,24 @@ TEST_P(Retrace, StatusBitThreeFollowsTheFrameTimeline) {
   r.h.al = GetParam().mode;
   int86(0x10, &r, &r);
   auto& clock = pc::machine().clock;
-  clock.set_manual(true);
   EXPECT_DOUBLE_EQ(pc::machine().refresh_hz(), GetParam().hz);
-  // Sample every 10 us over ten frames: count retrace starts and time.
+  // Sample about every 10 us over ten frames (each read costs the processor
+  // a little PC time too): count retrace starts and time.
   const uint64_t frame_us = static_cast<uint64_t>(1e6 / GetParam().hz);
   int starts = 0;
   uint64_t in_retrace_us = 0;
   bool was = (inp(vga::input_status_1_port) & vga::status_vertical_retrace) != 0;
-  for (uint64_t t = 0; t < 10 * frame_us; t += 10) {
+  const uint64_t start_us = clock.now_us();
+  uint64_t last_us = start_us;
+  while (clock.now_us() - start_us < 10 * frame_us) {
     clock.advance_us(10);
     int status = inp(vga::input_status_1_port);
     bool now = (status & vga::status_vertical_retrace) != 0;
     if (now) {
-      in_retrace_us += 10;
+      in_retrace_us += clock.now_us() - last_us;
       EXPECT_TRUE(status & vga::status_display_disabled) << "the display is blanked during retrace";
     }
+    last_us = clock.now_us();
     if (now && !was) ++starts;
     was = now;
   }
