@@ -1,5 +1,5 @@
-// Pacing PC time to the host's steady clock: waiting when ahead, catching
-// up when behind, letting a long stall go.
+// Pacing PC time to the host's steady clock: waiting when far ahead,
+// catching up when behind, letting a long stall go.
 #include "host/pacing.h"
 
 #include <thread>
@@ -46,8 +46,8 @@ void Pacer::pace(uint64_t pc_ns) {
   }
   const time_point target = due(pc_ns);
   const time_point now = time_.now();
-  if (target > now) {
-    time_.sleep_until(target);
+  if (target - now > max_lead) {
+    time_.sleep_until(target - min_lead);
   } else if (now - target > max_lag) {
     // Too far behind to catch up without the user noticing: carry on from
     // here.

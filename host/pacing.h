@@ -1,8 +1,10 @@
 // Pacing PC time to the host's clock, for the window, the terminal and
 // headless runs in real time. PC time is mapped onto the host's steady
-// clock from a starting point: a processor that ran ahead waits until the
-// host's clock has caught up; one that fell behind (the host was busy) runs
-// on without waiting until it has caught up, so that a tone still lasts its
+// clock from a starting point. A processor that ran ahead by more than
+// max_lead waits until it leads by min_lead: running a little ahead, it
+// reports the speaker's edges before the live sound needs them, even when
+// the host wakes it late. One that fell behind (the host was busy) runs on
+// without waiting until it has caught up, so that a tone still lasts its
 // length. A lag longer than max_lag (the process was stopped, say) is let
 // go: the mapping moves to the present.
 #pragma once
@@ -26,6 +28,8 @@ HostTime& steady_host_time();
 class Pacer {
  public:
   using time_point = HostTime::time_point;
+  static constexpr std::chrono::milliseconds max_lead{8};
+  static constexpr std::chrono::milliseconds min_lead{4};
   static constexpr std::chrono::milliseconds max_lag{200};
 
   explicit Pacer(HostTime& time = steady_host_time()) : time_(time) {}
@@ -41,8 +45,8 @@ class Pacer {
   // at `pc_ns` if it has not started).
   uint64_t host_pc_ns(uint64_t pc_ns);
 
-  // The processor has run to PC time `pc_ns`: sleeps while that is ahead of
-  // the host's clock; returns at once when it is behind.
+  // The processor has run to PC time `pc_ns`: sleeps when that leads the
+  // host's clock by more than max_lead; returns at once when it is behind.
   void pace(uint64_t pc_ns);
   // A wait on the host's clock has ended: the PC time to move on to, where
   // the host's clock stands, and never earlier than `pc_ns`.

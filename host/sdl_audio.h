@@ -24,7 +24,7 @@ class LiveSound : public pc::MachineObserver {
   // How far behind the host's clock the rendered stream ends, so that every
   // gate event for a rendered sample has normally been reported already,
   // even when a busy host held the program up for a while.
-  static constexpr uint64_t margin_us = 20000;
+  static constexpr uint64_t margin_us = 25000;
   // Drift between the device's clock and the fine clock beyond this many
   // samples is corrected while the speaker is quiet (skipping ahead, or
   // holding with silence); beyond far_behind_samples at once.
