@@ -48,17 +48,24 @@ void LiveSound::fill(int16_t* out, size_t n, uint64_t fine_now_us) {
   const uint64_t position = synth_.position();
   const bool quiet =
       !gate_open_.load() && position >= synth_.samples_until(last_close_us_.load());
-  const bool behind = position + n + resync_samples < target_end;
-  if (behind && (quiet || position + n + far_behind_samples < target_end)) {
-    // Fell behind (the start, or a device clock slower than the fine
-    // clock): catch up so the latency stays what it was meant to be.
-    synth_.skip_to(target_end - n);
-  } else if (quiet && position > target_end + resync_samples) {
-    // Ahead (a device clock faster than the fine clock): let the fine clock
-    // catch up, or gate events would land on samples already played.
-    std::fill(out, out + n, int16_t{0});
+  if (quiet) {
+    // Nothing is to be heard: the stream goes straight to where it should
+    // end, so that the next stretch starts with the latency meant for it,
+    // however fast or slow the device's clock is (SDL's disk driver, for
+    // one, runs about 5 % fast).
+    if (position + n <= target_end) {
+      synth_.skip_to(target_end - n);
+      synth_.render(out, n);
+    } else {
+      const size_t part = position < target_end ? static_cast<size_t>(target_end - position) : 0;
+      synth_.render(out, part);
+      std::fill(out + part, out + n, int16_t{0});
+    }
     return;
   }
+  // Sounding: a device that fell far behind (the start of a long tone on a
+  // stalled device) catches up at once, though it cuts the tone.
+  if (position + n + far_behind_samples < target_end) synth_.skip_to(target_end - n);
   synth_.render(out, n);
 }
 

@@ -24,11 +24,11 @@ class LiveSound : public pc::MachineObserver {
   // How far behind the host's clock the rendered stream ends, so that every
   // gate event for a rendered sample has normally been reported already,
   // even when a busy host held the program up for a while.
-  static constexpr uint64_t margin_us = 25000;
-  // Drift between the device's clock and the fine clock beyond this many
-  // samples is corrected while the speaker is quiet (skipping ahead, or
-  // holding with silence); beyond far_behind_samples at once.
-  static constexpr uint64_t resync_samples = chunk_samples;
+  static constexpr uint64_t margin_us = 20000;
+  // While the speaker is quiet the stream is kept exactly margin_us behind,
+  // whatever the device's clock does; while it sounds, the stream plays on
+  // at the device's pace, unless it falls more than far_behind_samples
+  // behind (then it skips ahead at once).
   static constexpr uint64_t far_behind_samples = sample_rate / 2;
 
   LiveSound();

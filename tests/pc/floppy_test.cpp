@@ -42,7 +42,6 @@ TEST_P(FloppyStack, EachChangePutsTheNextDiskInAndTheLastLeavesItEmpty) {
   options.floppy_disks[0] = c.stack;
   pc::Machine& m = pc::machine();
   m.reset(options);
-  m.clock.set_manual(true);
   DiskWatcher watcher;
   m.observers.attach(&watcher);
 
