@@ -15,7 +15,9 @@ void Cpu::reset(Machine* machine, double speed) {
   hz_ = speed_ * cpu::reference_hz;
   ns_per_cycle_ = 1e9 / hz_;
   slice_ns_ = static_cast<uint64_t>(1e9 / cpu::slices_per_second);
-  const double passes = std::floor(hz_ / cpu::slices_per_second / cpu::pass_cycles);
+  // Slices of counting a little longer than a slice of time, so that the
+  // host has its turn after every one.
+  const double passes = std::ceil(hz_ / cpu::slices_per_second / cpu::pass_cycles);
   slice_passes_ = passes < 1.0 ? 1u : static_cast<uint32_t>(passes);
   cycles_ = 0;
   charged_ns_ = 0;
@@ -41,7 +43,7 @@ void Cpu::stall_ns(uint64_t ns) {
 void Cpu::host_turn_if_due(uint64_t ns) {
   since_turn_ns_ += ns;
   if (since_turn_ns_ < slice_ns_) return;
-  since_turn_ns_ = 0;
+  since_turn_ns_ %= slice_ns_;
   if (machine_ && machine_->host) machine_->host->idle();
 }
 
