@@ -1,6 +1,6 @@
-// Pass times of the console module's busy loops: a calibration pass against
-// a speaker pass, whose ratio decides whether a tone lasts as long in real
-// time as its pass count says; and the length of a calibrated tone 1.
+// Host times of the console module's busy loops, a calibration pass and a
+// speaker pass (both the PC's counting loop, so they cost the same PC time
+// whatever the host takes), and the length of a calibrated tone 1.
 #include <benchmark/benchmark.h>
 
 #include "console/tones.h"
@@ -28,8 +28,8 @@ void BM_SpeakerPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeakerPass);
 
-// Tone 1 after calibration: 50,000 x 1485 / 327,675 = about 227 ms when a
-// speaker pass takes as long as a calibration pass.
+// Tone 1 after calibration: 50,000 x 1485 / 327,675 = about 227 ms of PC
+// time at any processor speed.
 void BM_CalibratedToneOne(benchmark::State& state) {
   pc::machine().reset();
   calibrate_speed();
