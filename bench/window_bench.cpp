@@ -1,5 +1,6 @@
 // Window benchmarks: presenting one frame (the planes turned into RGB, the
-// texture upload and the copy to the window), the time from a key event to
+// texture upload and the copy to the window, at a whole factor and between
+// two), the time from a key event to
 // the picture it changed being presented, and the processor a program uses
 // while it polls for a key in the window. SDL's memory-only video driver is
 // used unless SDL_VIDEODRIVER names another (x11 under Xvfb, say).
@@ -66,6 +67,32 @@ void BM_PresentFrame(benchmark::State& state) {
   pc::machine().host = nullptr;
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond);
+
+// The same in a window between two whole factors, where the picture goes
+// through a whole factor and one smooth step down (argument: the window's
+// width; the height keeps 4:3, so the limiting side is filled).
+void BM_PresentFrameBetweenFactors(benchmark::State& state) {
+  auto window = window_in_mode_12h(state);
+  if (!window) return;
+  const int width = static_cast<int>(state.range(0));
+  for (Uint32 id = 1; id < 10000; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+      SDL_SetWindowSize(w, width, width * 3 / 4);
+      break;
+    }
+  }
+  int step = 0;
+  for (auto _ : state) {
+    set_dac(1, step, 63 - step, step / 2);
+    ++step;
+    if (!host::present_window_now(*window)) {
+      state.SkipWithError("the window did not present");
+      break;
+    }
+  }
+  pc::machine().host = nullptr;
+}
+BENCHMARK(BM_PresentFrameBetweenFactors)->Arg(1000)->Arg(1900)->Unit(benchmark::kMillisecond);
 
 // A key event arrives while the program waits; the program takes it,
 // changes a colour and waits again, which presents the change. Timed from
