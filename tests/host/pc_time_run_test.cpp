@@ -15,7 +15,7 @@ namespace {
 using host_test::RunResult;
 using host_test::ScratchDir;
 
-const std::string keybeep = BUILD_DIR "/keybeep";
+const std::string keybeep = TEST_PROGRAM_DIR "/keybeep";
 const std::string tinta = BUILD_DIR "/tinta";
 
 // The PC time a counting pass takes at speed 1.0: 1485 ms for 5 x 65535.
