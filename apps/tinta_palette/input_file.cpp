@@ -1,0 +1,65 @@
+// Whole input and output files of the tool.
+#include "apps/tinta_palette/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "apps/tinta_palette/refusal.h"
+#include "host/output_file.h"
+
+namespace tinta_palette {
+
+std::string read_input_file(const std::string& path, size_t limit) {
+  // Opened without waiting, so a named pipe with no writer does not block.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw Refusal{"cannot open " + path + ": " + std::strerror(errno)};
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Refusal{path + " is not a file"};
+  }
+  if (static_cast<unsigned long long>(st.st_size) > limit) {
+    ::close(fd);
+    throw Refusal{path + " is " + std::to_string(st.st_size) + " bytes long; a palette file is at most " +
+                  std::to_string(limit)};
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      throw Refusal{"cannot read " + path + ": " + std::strerror(e)};
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > limit) {
+      ::close(fd);
+      throw Refusal{path + " grew beyond " + std::to_string(limit) + " bytes while it was read"};
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void write_output(const std::string& path, const std::string& bytes) {
+  if (path == "-") {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+      throw Refusal{std::string("cannot write to standard output: ") + std::strerror(errno)};
+    }
+    return;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw Refusal{path + " is not a file to write over"};
+  std::string error;
+  if (!host::write_whole_file(path, bytes, error)) throw Refusal{error};
+}
+
+}  // namespace tinta_palette

@@ -1,0 +1,19 @@
+// Reading a whole input file of the host without being caught by what is
+// not a file: named pipes, devices and directories are refused without
+// waiting, and a file beyond `limit` bytes is refused before it is read.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace tinta_palette {
+
+// The bytes of `path`; a Refusal when it is no readable regular file of at
+// most `limit` bytes.
+std::string read_input_file(const std::string& path, size_t limit);
+
+// Writes `bytes` to `path` whole (beside it, then renamed into place), or
+// to standard output when `path` is "-"; a Refusal when that fails or
+// `path` names something other than a regular file.
+void write_output(const std::string& path, const std::string& bytes);
+
+}  // namespace tinta_palette

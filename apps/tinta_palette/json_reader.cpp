@@ -1,0 +1,228 @@
+// JSON by recursive descent over the bytes, with the line kept for messages.
+#include "apps/tinta_palette/json_reader.h"
+
+#include <cstdlib>
+
+namespace tinta_palette {
+namespace {
+
+constexpr int deepest = 64;
+
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : text_(text) {}
+
+  bool document(JsonValue& value) {
+    if (!parse(value, 0)) return false;
+    skip_blanks();
+    if (at_ < text_.size()) return fail("something after the JSON value");
+    return true;
+  }
+  int line() const { return line_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(const std::string& what) {
+    if (error_.empty()) error_ = what;
+    return false;
+  }
+  void skip_blanks() {
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '\n') ++line_;
+      else if (c != ' ' && c != '\t' && c != '\r') break;
+      ++at_;
+    }
+  }
+  bool take(const char* word) {
+    size_t n = 0;
+    while (word[n]) ++n;
+    if (text_.compare(at_, n, word) != 0) return false;
+    at_ += n;
+    return true;
+  }
+
+  bool parse(JsonValue& value, int depth) {
+    if (depth > deepest) return fail("nested too deeply");
+    skip_blanks();
+    if (at_ >= text_.size()) return fail("the text ends where a value should be");
+    const char c = text_[at_];
+    if (c == '{') return object(value, depth);
+    if (c == '[') return array(value, depth);
+    if (c == '"') {
+      value.type = JsonValue::Type::string;
+      return string(value.text);
+    }
+    if (take("true")) {
+      value.type = JsonValue::Type::boolean;
+      value.boolean = true;
+      return true;
+    }
+    if (take("false")) {
+      value.type = JsonValue::Type::boolean;
+      return true;
+    }
+    if (take("null")) return true;
+    return number(value);
+  }
+
+  bool object(JsonValue& value, int depth) {
+    value.type = JsonValue::Type::object;
+    ++at_;
+    skip_blanks();
+    if (at_ < text_.size() && text_[at_] == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      skip_blanks();
+      if (at_ >= text_.size() || text_[at_] != '"') return fail("a member name in quotes was expected");
+      std::string key;
+      if (!string(key)) return false;
+      skip_blanks();
+      if (at_ >= text_.size() || text_[at_] != ':') return fail("a colon after the member name was expected");
+      ++at_;
+      JsonValue member;
+      if (!parse(member, depth + 1)) return false;
+      value.members.emplace_back(std::move(key), std::move(member));
+      skip_blanks();
+      if (at_ < text_.size() && text_[at_] == ',') {
+        ++at_;
+        continue;
+      }
+      if (at_ < text_.size() && text_[at_] == '}') {
+        ++at_;
+        return true;
+      }
+      return fail("a comma or } was expected");
+    }
+  }
+
+  bool array(JsonValue& value, int depth) {
+    value.type = JsonValue::Type::array;
+    ++at_;
+    skip_blanks();
+    if (at_ < text_.size() && text_[at_] == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      JsonValue item;
+      if (!parse(item, depth + 1)) return false;
+      value.items.push_back(std::move(item));
+      skip_blanks();
+      if (at_ < text_.size() && text_[at_] == ',') {
+        ++at_;
+        continue;
+      }
+      if (at_ < text_.size() && text_[at_] == ']') {
+        ++at_;
+        return true;
+      }
+      return fail("a comma or ] was expected");
+    }
+  }
+
+  static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool string(std::string& out) {
+    ++at_;
+    for (;;) {
+      if (at_ >= text_.size()) return fail("a string that does not end");
+      const unsigned char c = static_cast<unsigned char>(text_[at_++]);
+      if (c == '"') return true;
+      if (c < 0x20) return fail("a control character inside a string");
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        continue;
+      }
+      if (at_ >= text_.size()) return fail("a string that does not end");
+      const char e = text_[at_++];
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned cp = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int d = at_ < text_.size() ? hex_digit(text_[at_]) : -1;
+            if (d < 0) return fail("a \\u escape without four hex digits");
+            cp = cp * 16 + static_cast<unsigned>(d);
+            ++at_;
+          }
+          // Kept as UTF-8; a lone surrogate half becomes U+FFFD.
+          if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+          if (cp < 0x80) {
+            out += static_cast<char>(cp);
+          } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+          } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+          }
+          break;
+        }
+        default: return fail("an unknown escape in a string");
+      }
+    }
+  }
+
+  bool number(JsonValue& value) {
+    const size_t start = at_;
+    auto digits = [&] {
+      const size_t from = at_;
+      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+      return at_ > from;
+    };
+    if (at_ < text_.size() && text_[at_] == '-') ++at_;
+    if (!digits()) return fail("a value was expected");
+    if (at_ < text_.size() && text_[at_] == '.') {
+      ++at_;
+      if (!digits()) return fail("a number with nothing after its point");
+    }
+    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+      ++at_;
+      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+      if (!digits()) return fail("a number with nothing after its exponent");
+    }
+    value.type = JsonValue::Type::number;
+    value.number = std::strtod(text_.substr(start, at_ - start).c_str(), nullptr);
+    return true;
+  }
+
+  const std::string& text_;
+  size_t at_ = 0;
+  int line_ = 1;
+  std::string error_;
+};
+
+}  // namespace
+
+const JsonValue* JsonValue::member(const std::string& key) const {
+  for (const auto& m : members)
+    if (m.first == key) return &m.second;
+  return nullptr;
+}
+
+bool parse_json(const std::string& text, JsonValue& value, int& error_line, std::string& error) {
+  Parser parser(text);
+  value = JsonValue{};
+  if (parser.document(value)) return true;
+  error_line = parser.line();
+  error = parser.error();
+  return false;
+}
+
+}  // namespace tinta_palette

@@ -1,0 +1,26 @@
+// A small JSON reader for palette files: the whole of JSON (objects,
+// arrays, strings, numbers, true, false, null), nested at most 64 deep.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tinta_palette {
+
+struct JsonValue {
+  enum class Type { null, boolean, number, string, array, object };
+  Type type = Type::null;
+  bool boolean = false;
+  double number = 0;
+  std::string text;
+  std::vector<JsonValue> items;                               // array
+  std::vector<std::pair<std::string, JsonValue>> members;     // object, in order
+
+  // The member `key` of an object; null when there is none.
+  const JsonValue* member(const std::string& key) const;
+};
+
+// Parses `text` whole; false with the line of the fault and what is wrong.
+bool parse_json(const std::string& text, JsonValue& value, int& error_line, std::string& error);
+
+}  // namespace tinta_palette
