@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
-#include "tinta_run.h"
+#include "tests/support/tinta_run.h"
 
 namespace palfile_test {
 
