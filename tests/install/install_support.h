@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "install/catalogue_listing.h"
 #include "install/install_state.h"
 #include "pc/dos_process.h"
 #include "pc/dos_stdio.h"
@@ -74,7 +75,7 @@ class InstallPc : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = make_scratch_dir();
-    for (const char* d : {"DISK1", "C", "D"}) mkdir(path(d).c_str(), 0755);
+    for (const char* d : {"DISK1", "DISK2", "C", "D"}) mkdir(path(d).c_str(), 0755);
     reset_install_state();
   }
   void TearDown() override {
@@ -120,6 +121,22 @@ class InstallPc : public ::testing::Test {
     support::write_file(path(relative), bytes);
   }
   void make_dir(const std::string& relative) { mkdir(path(relative).c_str(), 0755); }
+
+  // Puts every file of the catalogue on DISK1 and DISK2, each holding its
+  // own DOS path.
+  void lay_out_disks() {
+    for (const CatalogueEntry& e : catalogue_entries()) {
+      if (e.directory) continue;
+      std::string host = path(e.disk == 0 ? "DISK1" : "DISK2");
+      for (size_t at = 0, next; at <= e.path.size(); at = next + 1) {
+        next = e.path.find('\\', at);
+        if (next == std::string::npos) next = e.path.size();
+        host += "/" + e.path.substr(at, next - at);
+        if (next < e.path.size()) mkdir(host.c_str(), 0755);
+      }
+      support::write_file(host, e.path);
+    }
+  }
 
   const std::vector<std::string>& commands() const { return recorder_.commands; }
 
