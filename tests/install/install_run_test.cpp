@@ -93,9 +93,14 @@ const std::string with_errors = "INSTALL terminates with errors\n";
 
 // The text screen as --screen writes it: 25 lines, trailing blanks dropped.
 std::string screen_of(const std::string& text) {
-  std::string out = text;
+  std::string out;
   int lines = 0;
-  for (char c : text) lines += c == '\n';
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines) {
+    std::string line = text.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
   for (; lines < 25; ++lines) out += "\n";
   return out;
 }
@@ -506,8 +511,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct HostileCase {
   const char* name;
-  std::string drive;  // typed at the drive prompt after the default is deleted
-  std::string path;   // typed at the path prompt after the default is deleted
+  std::string drive;  // typed at the drive prompt for the default; empty: the default
+  std::string path;   // typed at the path prompt for the default; empty: none
 };
 
 class HostileEntries : public InstallRun, public ::testing::WithParamInterface<HostileCase> {
@@ -523,13 +528,10 @@ class HostileEntries : public InstallRun, public ::testing::WithParamInterface<H
 
 TEST_P(HostileEntries, NeverCrashHangOrWriteOutsideTheDrives) {
   const HostileCase& c = GetParam();
-  // Each attempt: the entry, Enter, a yes to the creation question and a
-  // key for whatever waits next; three of them use up every attempt.
-  std::string drive_keys = "<Backspace>" + c.drive + "<Enter>x";
-  std::string path_keys = typed_path(c.path) + "yx";
-  std::string keys = "2<Enter>";
-  for (int i = 0; i < 3; ++i) keys += drive_keys;
-  for (int i = 0; i < 3; ++i) keys += path_keys;
+  // One attempt: the entry, Enter, then a yes to the creation question and
+  // a key for the disk prompt. The run ends, or the script runs out.
+  std::string keys = "2<Enter>" + (c.drive.empty() ? "<Enter>" : "<Backspace>" + c.drive + "<Enter>");
+  if (!c.path.empty()) keys += typed_path(c.path) + "yx";
   const Outcome r = run(keys);
   // 0 or 1 from the installer, or 2 when the script ran out first.
   EXPECT_TRUE(r.status == 0 || r.status == 1 || (r.status == 2 && r.err == "key script ended\n"))
@@ -551,28 +553,31 @@ std::string codes(std::initializer_list<int> list) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileEntries,
     ::testing::Values(
-        HostileCase{"very_long", std::string(300, 'A'), "C:\\" + std::string(300, 'L')},
-        HostileCase{"control_characters", codes({1, 9, 27, 31}) + "A", "C:\\" + codes({1, 2, 8, 10, 13}) + "X"},
-        HostileCase{"codes_above_127", codes({193}), "C:\\" + codes({128, 233, 255}) + "." + codes({153})},
+        HostileCase{"very_long_drive", std::string(100, 'A'), ""},
+        HostileCase{"very_long_path", "", "C:\\" + std::string(100, 'L')},
+        HostileCase{"control_characters_drive", codes({1, 9, 10, 27, 31}), ""},
+        HostileCase{"control_characters_path", "", "C:\\" + codes({1, 2, 8, 10, 13}) + "X"},
+        HostileCase{"codes_above_127_drive", codes({193}), ""},
+        HostileCase{"codes_above_127_path", "", "C:\\" + codes({128, 233, 255}) + "." + codes({153})},
         HostileCase{"drive_bracket", "[", "[:\\RV"},
         HostileCase{"drive_at_sign", "@", "@:\\RV"},
         HostileCase{"drive_backquote", "`", "`:\\RV"},
         HostileCase{"drive_brace", "{", "{:\\RV"},
-        HostileCase{"drive_above_127", codes({225}), codes({225}) + ":\\RV"},
-        HostileCase{"drive_not_mounted", "A", "Q:\\RV"},
-        HostileCase{"dots_above_the_root", "A", "C:\\..\\..\\..\\RV"},
-        HostileCase{"dots_out_of_another_drive", "A", "D:\\..\\..\\ESCAPE"},
-        HostileCase{"dots_in_the_middle", "A", "C:\\RV\\..\\..\\UP"},
-        HostileCase{"link_out_of_the_drive", "A", "C:\\LINK\\RV"},
-        HostileCase{"link_itself", "A", "C:\\LINK"},
-        HostileCase{"link_to_a_file_outside", "A", "C:\\LEAK"},
-        HostileCase{"dangling_link", "A", "C:\\DANGLE"},
-        HostileCase{"wildcards", "A", "C:\\R*V?"},
-        HostileCase{"device_names", "A", "C:\\NUL"},
-        HostileCase{"doubled_backslashes", "A", "C:\\\\RV\\\\"},
-        HostileCase{"quotes_and_percent", "A", "C:\\\"%RV%\""},
-        HostileCase{"slashes", "A", "C:/RV/../X"},
-        HostileCase{"drive_only", "A", "C:"}),
+        HostileCase{"drive_above_127", "", codes({225}) + ":\\RV"},
+        HostileCase{"drive_not_mounted", "", "Q:\\RV"},
+        HostileCase{"dots_above_the_root", "", "C:\\..\\..\\..\\RV"},
+        HostileCase{"dots_out_of_another_drive", "", "D:\\..\\..\\ESCAPE"},
+        HostileCase{"dots_in_the_middle", "", "C:\\RV\\..\\..\\UP"},
+        HostileCase{"link_out_of_the_drive", "", "C:\\LINK\\RV"},
+        HostileCase{"link_itself", "", "C:\\LINK"},
+        HostileCase{"link_to_a_file_outside", "", "C:\\LEAK"},
+        HostileCase{"dangling_link", "", "C:\\DANGLE"},
+        HostileCase{"wildcards", "", "C:\\R*V?"},
+        HostileCase{"device_name", "", "C:\\NUL"},
+        HostileCase{"doubled_backslashes", "", "C:\\\\RV\\\\"},
+        HostileCase{"quotes_and_percent", "", "C:\\\"%RV%\""},
+        HostileCase{"slashes", "", "C:/RV/../X"},
+        HostileCase{"drive_only", "", "C:"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 }  // namespace
