@@ -355,6 +355,20 @@ TEST_F(XvfbTest, ATextModeProgramsScreenIsDrawnInTheFontAndTakesKeys) {
   EXPECT_EQ(read_file(work_ / "out.txt"), "keybeep ready\nkey 97\nkey 98\nkey 72 ext\nkey 113\nbye\n");
 }
 
+TEST_F(XvfbTest, TintasBannerShowsInTheWindowBeforeTheEditor) {
+  // At a slow processor the banner's pause lasts seconds.
+  start(tinta_.string(), {"--mute", "--cpu-speed", "1"});
+  const unsigned long w = find_window();
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  EXPECT_TRUE(wait_for_text(w, 3, " ***************   *           REELSMITH, v3.00"));
+  // Then the editor's colour bars.
+  const uint32_t bar = bar_colour(0.0f);
+  EXPECT_EQ(wait_for_bar(w, bar), bar);
+  xdotool("windowfocus --sync " + std::to_string(w));
+  xdotool("key q");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+}
+
 TEST_F(XvfbTest, CtrlF4InTheWindowChangesTheDisk) {
   fs::create_directories(work_ / "d1");
   fs::create_directories(work_ / "d2");
