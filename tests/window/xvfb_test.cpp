@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "pc/screen_render.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/trace_lines.h"
 #include "x_display.h"
 
 namespace {
@@ -447,6 +449,89 @@ TEST_F(XvfbTest, WithoutASoundDeviceOneLineSaysSo) {
   const std::string err = read_file(work_ / "err.txt");
   EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
   EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// Every core kept busy by processes of the test's own: each spins until it
+// is ended by its pid, and ends itself after a minute in any case.
+class CoreLoad {
+ public:
+  CoreLoad() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::alarm(60);
+        volatile unsigned long n = 0;
+        for (;;) n = n + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~CoreLoad() {
+    for (pid_t pid : pids_) ::kill(pid, SIGKILL);
+    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+  }
+  CoreLoad(const CoreLoad&) = delete;
+  CoreLoad& operator=(const CoreLoad&) = delete;
+  size_t size() const { return pids_.size(); }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// Stretches of the raw 16-bit mono sound SDL's disk driver wrote that are
+// not silent, in milliseconds: [start, length].
+std::vector<std::pair<double, double>> heard_stretches(const std::string& raw) {
+  std::vector<std::pair<size_t, size_t>> stretches;
+  const size_t gap = 441;  // 10 ms of silence ends a stretch
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    const auto sample = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
+    if (sample == 0) continue;
+    const size_t n = i / 2;
+    if (!stretches.empty() && n - stretches.back().second <= gap)
+      stretches.back().second = n;
+    else
+      stretches.emplace_back(n, n);
+  }
+  std::vector<std::pair<double, double>> ms;
+  for (const auto& [first, last] : stretches) ms.emplace_back(first / 44.1, (last + 1 - first) / 44.1);
+  return ms;
+}
+
+TEST_F(XvfbTest, OnALoadedMachineToneOneLastsItsLengthInTheLiveSound) {
+  CoreLoad load;
+  ASSERT_GT(load.size(), 0u);
+  const std::string audio = (work_ / "sound.raw").string();
+  const std::string trace = (work_ / "trace.jsonl").string();
+  // Three prompts, each with tone 1 (50,000 x 1485 / 327,675 = 226.6 ms).
+  const std::string keys = "<wait 300>r<wait 500><Esc><wait 300>r<wait 500><Esc><wait 300>r<wait 500><Esc>q";
+  const auto started = std::chrono::steady_clock::now();
+  start(tinta_.string(), {"--type", keys, "--trace", trace},
+        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+  ASSERT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+  const double run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+  constexpr double tone_one_ms = 50000 * 1485.0 / 327675;
+  auto number = [](const std::string& line, const std::string& key) {
+    const size_t at = line.rfind("\"" + key + "\":");
+    return at == std::string::npos ? 0.0 : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+  };
+  std::vector<double> traced;
+  double last_t = 0;
+  for (const std::string& line : support::read_lines(trace)) {
+    if (support::text_field(line, "ev") == "tone") traced.push_back(number(line, "ms"));
+    last_t = number(line, "t");
+  }
+  ASSERT_EQ(traced.size(), 3u);
+  for (double ms : traced) EXPECT_NEAR(ms, tone_one_ms, 0.1);
+  // Paced: the run took at least its PC time (less the processor's lead).
+  EXPECT_GT(last_t, 2900.0);
+  EXPECT_GE(run_ms, last_t - 10.0);
+
+  const auto heard = heard_stretches(read_file(audio));
+  ASSERT_EQ(heard.size(), 3u) << read_file(work_ / "err.txt");
+  for (const auto& [at, length] : heard) EXPECT_NEAR(length, tone_one_ms, tone_one_ms * 0.05) << "at " << at << " ms";
 }
 
 }  // namespace
