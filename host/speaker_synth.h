@@ -1,6 +1,6 @@
 // The PC speaker's sound as 16-bit samples: a band-limited square wave at
 // the timer's pitch while the gate is open, silence otherwise. Fed with the
-// gate's events on the machine's fine clock, rendered as a stream that
+// gate's events in PC time, rendered as a stream that
 // follows that timeline; used for the WAV file and the window's live sound.
 #pragma once
 #include <cstddef>
@@ -20,7 +20,7 @@ class SpeakerSynth {
 
   // The gate opened at `time_us` with the timer at `divisor` (pitch
   // 1,193,182 Hz / divisor; 0 stands for 65536), or closed at `time_us`.
-  // Times are microseconds on the machine's fine clock (sample 0 is time 0).
+  // Times are microseconds of PC time (sample 0 is time 0).
   // An event older than what has already been rendered takes effect at the
   // first sample not yet rendered. Safe to call from another thread than
   // render().

@@ -1,4 +1,4 @@
-// The trace as JSON lines, times from the machine's fine clock.
+// The trace as JSON lines, times in PC time.
 #include "host/trace.h"
 
 #include <cerrno>

@@ -1,6 +1,7 @@
 // The trace: one JSON object per line for each mode set, palette and DAC
 // write, tone, key taken, file opened, command run, disk change and the
-// exit, each with its time in milliseconds since the machine started.
+// exit, each with its time in milliseconds of PC time since the machine
+// started.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
-// The timer's channel 2 and the speaker gate: stretches of sound recorded on
-// the fine clock and reported to the observers; channel 0 read as a count.
+// The timer's channel 2 and the speaker gate: stretches of sound recorded in
+// PC time and reported to the observers; channel 0 read as a count.
 #include "pc/pit_speaker.h"
 
 #include "pc/clock.h"

@@ -4,6 +4,7 @@
 
 #include "host/host_base.h"
 #include "host/png_writer.h"
+#include "host/terminal.h"
 #include "host_support.h"
 #include "pc/dos_console.h"
 #include "pc/dos_process.h"
@@ -91,6 +92,27 @@ TEST_F(HostBaseTest, AWaitDeliversNothingUntilItsPcTimeHasPassed) {
   // the host's.
   EXPECT_EQ(pc::machine().clock.now_ns(), 120000000u);
   EXPECT_EQ(host.passed_ms, 0);
+}
+
+TEST_F(HostBaseTest, EveryHostButAFreeRunningHeadlessOneIsPaced) {
+  struct Case {
+    const char* name;
+    bool headless, real_time, paced;
+  };
+  const Case cases[] = {
+      {"headless", true, false, false},
+      {"headless in real time", true, true, true},
+      {"terminal", false, false, true},
+      {"terminal with --real-time", false, true, true},
+  };
+  for (const Case& c : cases) {
+    host::HostOptions options;
+    options.headless = c.headless;
+    options.real_time = c.real_time;
+    const auto terminal = host::create_terminal_host(options);
+    EXPECT_EQ(terminal->paced(), c.paced) << c.name;
+    terminal->shutdown();
+  }
 }
 
 TEST_F(HostBaseTest, InRealTimeAWaitTakesTheHostsTimeToo) {

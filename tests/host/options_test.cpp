@@ -55,6 +55,12 @@ TEST(Options, EachOptionSetsWhatItNames) {
                 o.key_inputs[1].from_file && o.key_inputs[1].text == "k.txt" && o.key_inputs[2].text.empty();
        }},
       {{"--help"}, [](auto& o) { return o.help; }},
+      {{}, [](auto& o) { return o.machine.cpu_speed == pc::cpu::default_speed && !o.real_time; }},
+      {{"--cpu-speed", "2.5"}, [](auto& o) { return o.machine.cpu_speed == 2.5; }},
+      {{"--cpu-speed=1000"}, [](auto& o) { return o.machine.cpu_speed == 1000.0; }},
+      {{"--cpu-speed", "0.1"}, [](auto& o) { return o.machine.cpu_speed == 0.1; }},
+      {{"--cpu-speed", ".5"}, [](auto& o) { return o.machine.cpu_speed == 0.5; }},
+      {{"--real-time"}, [](auto& o) { return o.real_time; }},
   };
   for (const OptionCase& c : cases) {
     host::HostOptions options;
@@ -79,6 +85,9 @@ TEST(Options, RefusesUnknownOptionsAndBadValues) {
       {"--floppy", "B", "--drive", "B=" + d}, {"--drive", "A=" + d, "--drive", "A=" + d},
       {"--time", "24:00:00"}, {"--time", "12:60:00"}, {"--time", "12:00:60"}, {"--time", "12:00"},
       {"--time", "12:00:00.123"}, {"--time", "ab:cd:ef"}, {"--time", "12:00:00."}, {"--time", ""},
+      {"--cpu-speed"}, {"--cpu-speed", ""}, {"--cpu-speed", "0.09"}, {"--cpu-speed", "1000.5"},
+      {"--cpu-speed", "-6"}, {"--cpu-speed", "1e3"}, {"--cpu-speed", "6x"}, {"--cpu-speed", "."},
+      {"--cpu-speed", "1.2.3"}, {"--cpu-speed", "nan"}, {"--real-time=yes"},
   };
   for (const auto& args : cases) {
     host::HostOptions options;
@@ -93,7 +102,7 @@ TEST(Options, RefusesUnknownOptionsAndBadValues) {
 TEST(Options, TheUsageNamesEveryOption) {
   const std::string usage = host::usage_text("keybeep");
   for (const char* o : {"--headless", "--keys", "--type", "--trace", "--wav", "--screen", "--mute", "--font",
-                        "--ega", "--floppy", "--drive", "--time"})
+                        "--ega", "--floppy", "--drive", "--time", "--cpu-speed", "--real-time"})
     EXPECT_NE(usage.find(o), std::string::npos) << o;
 }
 
