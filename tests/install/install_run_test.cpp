@@ -553,8 +553,8 @@ std::string codes(std::initializer_list<int> list) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileEntries,
     ::testing::Values(
-        HostileCase{"very_long_drive", std::string(100, 'A'), ""},
-        HostileCase{"very_long_path", "", "C:\\" + std::string(100, 'L')},
+        HostileCase{"very_long_drive", std::string(300, 'A'), ""},
+        HostileCase{"very_long_path", "", "C:\\" + std::string(300, 'L')},
         HostileCase{"control_characters_drive", codes({1, 9, 10, 27, 31}), ""},
         HostileCase{"control_characters_path", "", "C:\\" + codes({1, 2, 8, 10, 13}) + "X"},
         HostileCase{"codes_above_127_drive", codes({193}), ""},

@@ -534,4 +534,53 @@ TEST_F(XvfbTest, OnALoadedMachineToneOneLastsItsLengthInTheLiveSound) {
   for (const auto& [at, length] : heard) EXPECT_NEAR(length, tone_one_ms, tone_one_ms * 0.05) << "at " << at << " ms";
 }
 
+TEST_F(XvfbTest, InstallersScreensAreDrawnInTheFontAndItInstallsFromTwoDisks) {
+  // The two disks, made as make dist makes them, and an empty drive C.
+  fs::create_directories(work_ / "C");
+  for (const char* input : {"tinta", "hlsdac", "besthues"})
+    support::write_file((work_ / input).string(), input);
+  const support::RunResult made = support::run_program(
+      std::string(BUILD_DIR) + "/tools/dist_disks",
+      {"--out", work_.string(), "--tinta", "tinta", "--hlsdac", "hlsdac", "--besthues", "besthues"},
+      work_.string());
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  start(std::string(BUILD_DIR) + "/reelsmith-install",
+        {"--mute", "--drive", "A=DISK1,DISK2", "--drive", "C=C"});
+  const unsigned long w = find_window("REELSMITH-INSTALL");
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  // The menu below the nine lines of the explanation.
+  ASSERT_TRUE(wait_for_text(w, 9, "Enter your selection:")) << text_mismatches(w, 9, "Enter your selection:");
+  EXPECT_EQ(text_mismatches(w, 10, "  1) Proceed with complete installation."), 0);
+  xdotool("windowfocus --sync " + std::to_string(w));
+  xdotool("type 1");
+  xdotool("key Return");
+  // The drive's default, edited in place through the BIOS cursor.
+  ASSERT_TRUE(wait_for_text(w, 4, "?_A")) << text_mismatches(w, 4, "?_A");
+  EXPECT_EQ(text_mismatches(w, 3, "Enter a drive"), 0);
+  xdotool("key BackSpace");
+  xdotool("type b");
+  ASSERT_TRUE(wait_for_text(w, 4, "?_b"));
+  xdotool("key BackSpace");
+  xdotool("type a");
+  xdotool("key Return");
+  ASSERT_TRUE(wait_for_text(w, 5, "?_C:\\RV"));
+  xdotool("key Return");
+  ASSERT_TRUE(wait_for_text(w, 6, "Path does not exist.  Create it (Y/N)?"));
+  xdotool("type y");
+  ASSERT_TRUE(wait_for_text(w, 0, "Insert disk # 1 in drive 'A' (press any key to cont)"));
+  xdotool("type x");
+  ASSERT_TRUE(wait_for_text(w, 0, "Insert disk # 2 in drive 'A' (press any key to cont)"));
+  xdotool("key ctrl+F4");
+  xdotool("type x");
+  ASSERT_TRUE(wait_for_text(w, 3, "Reelsmith.  Have fun!"));
+  EXPECT_EQ(text_mismatches(w, 5, "Press any key to continue"), 0);
+  xdotool("type x");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+  const std::string out = read_file(work_ / "out.txt");
+  EXPECT_EQ(out.substr(out.size() - 17), "INSTALL complete\n");
+  EXPECT_TRUE(fs::exists(work_ / "C" / "RV" / "SAMPLE" / "SHOT_026.SNP"));
+  EXPECT_EQ(read_file(work_ / "C" / "RV" / "TINTA.EXE"), "tinta");
+}
+
 }  // namespace
