@@ -113,7 +113,7 @@ std::string usage_text(const char* program_name) {
          "  --drive A=DIR1,DIR2,...  a stack of disks for drive A (or B): DIR1 in the\n"
          "                      drive at start, the next one at each disk change\n"
          "                      (Ctrl+F4, Ctrl+Shift+F4 for B; <disk A> in a key script)\n"
-         "  --time HH:MM:SS[.hh]  the DOS time of day at start\n"
+         "  --time HH:MM:SS[.hh]  the DOS time of day at start (headless default 00:00:00)\n"
          "  --cpu-speed FACTOR  the processor's speed, a multiple of the machine on which the\n"
          "                      speed calibration finds 1.0 (default 6; 0.1 to 1000)\n"
          "  --real-time         a headless run keeps to the host's clock, as the window does\n"

@@ -70,6 +70,11 @@ int run_program(int argc, char** argv, int (*program)(void)) {
     return usage_status;
   }
 
+  // A free-running headless run repeats exactly: its DOS clock starts at
+  // midnight, as on a PC without a battery clock, unless --time sets it.
+  if (options.headless && !options.real_time && !options.machine.start_ms_of_day)
+    options.machine.start_ms_of_day = 0;
+
   pc::Machine& machine = pc::machine();
   machine.reset(options.machine);
   if (!machine.font_error().empty()) {

@@ -4,6 +4,7 @@
 // a headless run to the host's clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -39,28 +40,49 @@ struct RepeatCase {
   const char* name;
   std::string program;
   std::string keys;
-  // The second run's start time: repeats must not depend on the time of day.
+  // A third run's start time, for a script whose trace does not depend on
+  // the time of day at all; empty for one that reads the DOS clock.
   std::string time;
 };
 
 class RepeatedRun : public ::testing::TestWithParam<RepeatCase> {};
 
-TEST_P(RepeatedRun, GivesTheSameTraceAndWavByteForByte) {
+TEST_P(RepeatedRun, GivesTheSameTraceWavAndShotsByteForByte) {
   const RepeatCase& c = GetParam();
   ScratchDir dir;
-  host_test::write_file(dir.file("keys.txt"), c.keys);
-  std::vector<std::string> first = {"--headless", "--keys", "keys.txt", "--trace", "t1.jsonl", "--wav", "w1.wav"};
-  std::vector<std::string> second = {"--headless", "--keys", "keys.txt", "--trace", "t2.jsonl", "--wav", "w2.wav",
-                                     "--time", c.time};
-  const RunResult a = host_test::run(c.program, first, dir);
-  const RunResult b = host_test::run(c.program, second, dir);
+  std::vector<std::string> names;
+  auto run = [&](const std::string& tag, const std::vector<std::string>& more) {
+    // Each | becomes a shot: the screen, the caret's blinking included.
+    std::string keys;
+    int shots = 0;
+    for (char ch : c.keys) keys += ch == '|' ? "<shot " + tag + std::to_string(shots++) + ".png>" : std::string(1, ch);
+    host_test::write_file(dir.file(tag + ".keys"), keys);
+    std::vector<std::string> args = {"--headless", "--keys", tag + ".keys", "--trace", tag + ".jsonl",
+                                     "--wav", tag + ".wav"};
+    args.insert(args.end(), more.begin(), more.end());
+    return host_test::run(c.program, args, dir);
+  };
+  const RunResult a = run("a", {});
+  const RunResult b = run("b", {});
   EXPECT_EQ(a.status, b.status) << a.err << b.err;
-  const std::string trace = host_test::read_file(dir.file("t1.jsonl"));
-  EXPECT_GT(events_of(trace_of(dir, "t1.jsonl"), "tone").size(), 0u) << trace;
-  EXPECT_EQ(trace, host_test::read_file(dir.file("t2.jsonl")));
-  const std::string wav = host_test::read_file(dir.file("w1.wav"));
+  EXPECT_EQ(a.out, b.out);
+  const std::string trace = host_test::read_file(dir.file("a.jsonl"));
+  EXPECT_GT(events_of(trace_of(dir, "a.jsonl"), "tone").size(), 0u) << trace;
+  EXPECT_EQ(trace, host_test::read_file(dir.file("b.jsonl")));
+  const std::string wav = host_test::read_file(dir.file("a.wav"));
   EXPECT_GT(wav.size(), 44u);
-  EXPECT_TRUE(wav == host_test::read_file(dir.file("w2.wav"))) << "the WAVs differ";
+  EXPECT_TRUE(wav == host_test::read_file(dir.file("b.wav"))) << "the WAVs differ";
+  const auto shots = std::count(c.keys.begin(), c.keys.end(), '|');
+  for (int n = 0; n < shots; ++n) {
+    const std::string shot = std::to_string(n) + ".png";
+    const std::string first = host_test::read_file(dir.file("a" + shot));
+    EXPECT_GT(first.size(), 0u) << shot;
+    EXPECT_TRUE(first == host_test::read_file(dir.file("b" + shot))) << "shot " << n << " differs";
+  }
+  if (c.time.empty()) return;
+  run("c", {"--time", c.time});
+  EXPECT_EQ(trace, host_test::read_file(dir.file("c.jsonl"))) << "at " << c.time;
+  EXPECT_TRUE(wav == host_test::read_file(dir.file("c.wav"))) << "at " << c.time;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"keybeep_over_midnight", keybeep, "b<wait 1000>bq", "23:59:59.50"},
         // The editor's banner, its prompt with the caret blinking during the
         // waits, a refused key's double beep, and the way out.
-        RepeatCase{"tinta_prompt_and_caret", tinta, "r<wait 700>abc<wait 333><Up><Esc>q", "07:30:00.37"}),
+        RepeatCase{"tinta_prompt_and_caret", tinta, "r<wait 700>|abc<wait 333>|<wait 100>|<Up><Esc>q", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SpeedCase {
