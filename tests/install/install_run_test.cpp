@@ -247,6 +247,7 @@ TEST_F(InstallRun, PartialInstallationStopsBeforeTheFrames) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, opening + menu_line("2") + drive_screen() + path_screen() + create_question +
                        insert_disk(1) + complete);
+  EXPECT_EQ(r.screen, screen_of(insert_disk(1) + complete));
   EXPECT_EQ(r.commands, copies({0}, "C:\\RV", 'A', false));
   EXPECT_EQ(tree("C/RV"), installed_tree(false));
   EXPECT_TRUE(install_test::tree_of(path("C/RV/SAMPLE")).empty());
@@ -315,6 +316,8 @@ TEST_F(InstallRun, ThreeBadDrivesEndTheRun) {
   EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen("A C") + illegal + drive_screen("A ") +
                        illegal + drive_screen("AB") + illegal + "\n" +
                        "Failure to designate installation drive.\n" + with_errors);
+  EXPECT_EQ(r.screen, screen_of(drive_screen("AB") + illegal + "\n" +
+                                "Failure to designate installation drive.\n" + with_errors));
   EXPECT_TRUE(r.commands.empty());
 }
 
