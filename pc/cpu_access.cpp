@@ -69,6 +69,10 @@ void VideoSegment::fill(uint16_t offset, uint8_t value, uint32_t count) const {
   pc::machine().vga.cpu_fill(offset, value, count);
 }
 
+void VideoSegment::copy(uint16_t offset, const uint8_t* from, uint32_t count) const {
+  pc::machine().vga.cpu_copy(offset, from, count);
+}
+
 VideoSegment video_segment() { return VideoSegment{}; }
 
 void dos_exit(int status) {

@@ -302,4 +302,20 @@ void Vga::cpu_fill(uint16_t offset, uint8_t value, uint32_t count) {
   bump();
 }
 
+void Vga::cpu_copy(uint16_t offset, const uint8_t* from, uint32_t count) {
+  if (count == 0) return;
+  if (chain4_) {
+    for (uint32_t i = 0; i < count; ++i) cpu_write(static_cast<uint16_t>(offset + i), from[i]);
+    return;
+  }
+  // Writes do not load the latches: each byte combines with the same ones.
+  const uint32_t planes = map_mask32_, keep = ~planes, latch = latches_;
+  uint16_t address = offset;
+  for (uint32_t i = 0; i < count; ++i, ++address) {
+    uint32_t& cell = memory_[address];
+    cell = (cell & keep) | (combine(from[i], latch) & planes);
+  }
+  bump();
+}
+
 }  // namespace pc

@@ -33,6 +33,8 @@ class Vga {
   void cpu_write(uint16_t offset, uint8_t value);
   // Equivalent to `count` cpu_write calls at consecutive offsets.
   void cpu_fill(uint16_t offset, uint8_t value, uint32_t count);
+  // Equivalent to cpu_write of from[0], from[1], ... at consecutive offsets.
+  void cpu_copy(uint16_t offset, const uint8_t* from, uint32_t count);
 
   // Direct views for the display and for tests (no side effects).
   // Byte `offset` of the four planes: plane p in bits 8p to 8p+7.

@@ -66,6 +66,10 @@ constexpr uint8_t attr_palette_address_source = 0x20;
 // Input status 1.
 constexpr uint8_t status_display_disabled = 0x01;
 constexpr uint8_t status_vertical_retrace = 0x08;
+// The most scan lines a frame of any mode has (525 in the 480-line modes),
+// so that a wait for the vertical retrace can tell that a whole frame went
+// by without one.
+constexpr int most_lines_per_frame = 525;
 
 // The video memory window of the planar and 256-colour modes.
 constexpr uint16_t video_paragraph = 0xA000;

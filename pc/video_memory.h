@@ -27,6 +27,9 @@ class VideoSegment {
   // Writes `value` to `count` bytes from `offset` on: the same effect as
   // that many single writes, done in bulk.
   void fill(uint16_t offset, uint8_t value, uint32_t count) const;
+  // Writes the `count` bytes at `from` to consecutive bytes from `offset`
+  // on, as a string move does: the same effect as that many single writes.
+  void copy(uint16_t offset, const uint8_t* from, uint32_t count) const;
 };
 
 // The segment A000h.

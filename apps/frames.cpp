@@ -1,0 +1,318 @@
+// The frame tool: makes frame files from pictures, describes them, and
+// calls, shows and plays them on the emulated PC.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "apps/frames/arguments.h"
+#include "apps/frames/encoder.h"
+#include "apps/frames/frame_check.h"
+#include "apps/frames/frame_file.h"
+#include "apps/frames/on_pc.h"
+#include "apps/frames/picture.h"
+#include "apps/frames/sample.h"
+#include "frame/frame_display.h"
+#include "host/runner.h"
+
+namespace {
+
+using namespace frames;
+
+// Exit statuses: a bad file or a bad command line.
+constexpr int bad_input = 2;
+
+const char usage[] =
+    "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png]\n"
+    "       frames info FILE...\n"
+    "       frames call FILE CODE [FILE CODE]... [machine options]\n"
+    "       frames show FILE [FILE...] [machine options]\n"
+    "       frames play FILE... [--fps N] [machine options]\n"
+    "       frames sample DIR [--png]\n"
+    "  encode: a 640x480 (mode record 1) or 640x350 (mode record 0) picture of at most\n"
+    "          16 colours becomes a full frame, or with --delta-from a delta frame of the\n"
+    "          changes from PREV.png\n"
+    "  info:   the header words, tags, queries 0 to 9, kind, plane size and palette\n"
+    "  call:   calls the frame display module with each FILE and CODE in turn, prints\n"
+    "          \"CODE RESULT\" for each, then waits for a key; FILE@N hands the module\n"
+    "          the file from byte N on (a delta frame's delta part, for instance)\n"
+    "  show:   draws each file in turn, the next on a key; Esc or q ends\n"
+    "  play:   plays the files over and over at N frames a second (default 10);\n"
+    "          Space pauses, Esc or q ends\n"
+    "  sample: writes the sample animation SHOT_000.SNP to SHOT_026.SNP into DIR (with\n"
+    "          --png each picture as SHOT_nnn.PNG too)\n"
+    "Codes and numbers are decimal or 0x-hexadecimal. The machine options (--headless,\n"
+    "--keys FILE, --type TEXT, --trace FILE, ...; see `frames call --machine-help`) go\n"
+    "anywhere after the subcommand.\n";
+
+int usage_error(const std::string& problem) {
+  std::fprintf(stderr, "frames: %s\n%s", problem.c_str(), usage);
+  return bad_input;
+}
+
+int file_error(const std::string& problem) {
+  std::fprintf(stderr, "frames: %s\n", problem.c_str());
+  return bad_input;
+}
+
+// Runs `program` on the PC with the machine options.
+int run_on_pc(const std::vector<std::string>& machine, int (*program)(void)) {
+  std::vector<std::string> all = {"frames"};
+  all.insert(all.end(), machine.begin(), machine.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return host::run_program(static_cast<int>(all.size()), argv.data(), program);
+}
+
+// Reads and checks frame files for show and play.
+bool load_checked(const std::vector<std::string>& paths, int& status) {
+  for (const std::string& path : paths) {
+    FrameFile file;
+    FrameLayout layout;
+    std::string error, problem;
+    if (!read_frame_file(path, file, error)) {
+      status = file_error(error);
+      return false;
+    }
+    if (!check_frame(file.bytes, layout, problem)) {
+      status = file_error(path + " is not a frame the tool can show: " + problem);
+      return false;
+    }
+    session.files.push_back(std::move(file));
+    session.layouts.push_back(layout);
+  }
+  return true;
+}
+
+int encode(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  std::string previous_path;
+  int mode = -1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--mode" || a.rfind("--mode=", 0) == 0) {
+      std::string value = a == "--mode" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(7);
+      uint32_t m = 0;
+      if (!parse_number(value, 1, m)) return usage_error("--mode takes 0 or 1");
+      mode = static_cast<int>(m);
+    } else if (a == "--delta-from" || a.rfind("--delta-from=", 0) == 0) {
+      previous_path = a == "--delta-from" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(13);
+      if (previous_path.empty()) return usage_error("--delta-from needs a picture");
+    } else if (a.rfind("--", 0) == 0) {
+      return usage_error("unknown option \"" + a + "\" for encode");
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) return usage_error("encode takes a picture and a frame file");
+  const std::string& in = positional[0];
+  const std::string& out = positional[1];
+
+  std::string error;
+  SourcePicture source;
+  if (!read_picture(in, source, error)) return file_error(error);
+  const int record = mode_record_of(source.width, source.height);
+  if (record < 0)
+    return file_error(in + " is " + std::to_string(source.width) + "x" +
+                      std::to_string(source.height) +
+                      "; a frame is 640x480 (mode record 1) or 640x350 (mode record 0)");
+  if (mode >= 0 && mode != record)
+    return file_error(in + " is " + std::to_string(source.width) + "x" +
+                      std::to_string(source.height) + ", not the " +
+                      std::to_string(frame::picture_width) + "x" +
+                      std::to_string(frame::lines_of_mode[mode]) + " of mode record " +
+                      std::to_string(mode));
+  Picture16 picture;
+  std::vector<uint8_t> bytes;
+  if (previous_path.empty()) {
+    if (!number_colours(source, picture, error)) return file_error(error);
+    bytes = encode_full_frame(picture);
+  } else {
+    SourcePicture previous_source;
+    Picture16 previous;
+    if (!read_picture(previous_path, previous_source, error)) return file_error(error);
+    if (previous_source.width != source.width || previous_source.height != source.height)
+      return file_error(previous_path + " is " + std::to_string(previous_source.width) + "x" +
+                        std::to_string(previous_source.height) + ", not the size of " + in);
+    if (!number_colours(previous_source, previous, error)) return file_error(error);
+    if (!number_colours_like(source, previous_source, previous, picture, error))
+      return file_error(error);
+    bytes = encode_delta_frame(previous, picture);
+  }
+  if (!write_frame_file(out, bytes, error)) return file_error(error);
+  std::printf("%s: %s frame, %zu bytes\n", out.c_str(), previous_path.empty() ? "full" : "delta",
+              bytes.size());
+  return 0;
+}
+
+void print_info(const FrameFile& file) {
+  std::printf("%s: %zu bytes\n", file.path.c_str(), file.bytes.size());
+  FrameLayout layout;
+  std::string problem;
+  const bool ok = check_frame(file.bytes, layout, problem);
+  std::printf("  header words: %u %u\n", layout.header_word[0], layout.header_word[1]);
+  std::printf("  tags (%u):", layout.tag_count);
+  for (const TagEntry& t : layout.tags) {
+    if (t.one_word)
+      std::printf(" 0x%X", t.number);
+    else
+      std::printf(" 0x%X=%u", t.number, t.value);
+  }
+  std::printf("\n");
+  // The module's own answers, from a state of its own for this file.
+  frame_display_reset();
+  std::printf("  queries 0-9:");
+  for (uint16_t code = frame::query_header_word0; code <= frame::query_plane_size; ++code)
+    std::printf(" %u", frame_display(file.far(), code));
+  std::printf("\n");
+  if (!ok) return;
+  std::printf("  %s frame: mode record %u (video mode %02Xh, %dx%d), plane%s %u", 
+              layout.kind == frame::kind_full ? "full" : "delta", layout.mode_record,
+              frame::video_mode_of[layout.mode_record], frame::picture_width,
+              frame::lines_of_mode[layout.mode_record], layout.planes > 1 ? "s" : "",
+              layout.first_plane);
+  if (layout.planes > 1) std::printf(" to %u", layout.first_plane + layout.planes - 1);
+  std::printf(", plane size %u, %s at byte %u\n", layout.plane_size,
+              layout.kind == frame::kind_full ? "planes" : "delta frame", layout.plane_data);
+  const uint8_t* palette = nullptr;
+  if (palette_bytes_of(file.bytes, layout, palette)) {
+    std::printf("  palette at byte %u:", layout.palette);
+    for (int c = 0; c < frame::colours; ++c)
+      std::printf(" %d=%u,%u,%u", c, palette[3 * c], palette[3 * c + 1], palette[3 * c + 2]);
+    std::printf("\n");
+  } else {
+    std::printf("  no palette\n");
+  }
+}
+
+int info(const std::vector<std::string>& args) {
+  if (args.empty()) return usage_error("info takes one or more frame files");
+  int status = 0;
+  for (const std::string& path : args) {
+    if (path.rfind("--", 0) == 0) return usage_error("unknown option \"" + path + "\" for info");
+    FrameFile file;
+    std::string error, problem;
+    if (!read_frame_file(path, file, error)) {
+      status = file_error(error);
+      continue;
+    }
+    print_info(file);
+    FrameLayout layout;
+    if (!check_frame(file.bytes, layout, problem)) status = file_error(path + " is not a frame: " + problem);
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+int call(const std::vector<std::string>& args) {
+  std::vector<std::string> own, machine;
+  std::string error;
+  if (!split_machine_options(args, {}, own, machine, error)) return usage_error(error);
+  if (own.empty() || own.size() % 2 != 0) return usage_error("call takes pairs of a frame file and a code");
+  std::map<std::string, size_t> read;
+  for (size_t i = 0; i < own.size(); i += 2) {
+    std::string path = own[i];
+    uint32_t offset = 0, code = 0;
+    const size_t at = path.rfind('@');
+    struct stat st {};
+    if (at != std::string::npos && ::stat(path.c_str(), &st) != 0 &&
+        parse_number(path.substr(at + 1), 0xFFFFFFFFu, offset)) {
+      // FILE@N: the file from byte N on (unless FILE@N itself is a file).
+      path.resize(at);
+    }
+    if (!parse_number(own[i + 1], 0xFFFF, code))
+      return usage_error("\"" + own[i + 1] + "\" is not a code from 0 to 65535");
+    auto found = read.find(path);
+    if (found == read.end()) {
+      FrameFile file;
+      if (!read_frame_file(path, file, error)) return file_error(error);
+      found = read.emplace(path, session.files.size()).first;
+      session.files.push_back(std::move(file));
+    }
+    if (offset > session.files[found->second].bytes.size())
+      return file_error(path + " has " + std::to_string(session.files[found->second].bytes.size()) +
+                        " bytes; byte " + std::to_string(offset) + " lies past its end");
+    session.calls.push_back({found->second, offset, static_cast<uint16_t>(code)});
+  }
+  return run_on_pc(machine, call_program);
+}
+
+int show(const std::vector<std::string>& args) {
+  std::vector<std::string> own, machine;
+  std::string error;
+  if (!split_machine_options(args, {}, own, machine, error)) return usage_error(error);
+  if (own.empty()) return usage_error("show takes one or more frame files");
+  int status = 0;
+  if (!load_checked(own, status)) return status;
+  return run_on_pc(machine, show_program);
+}
+
+int play(const std::vector<std::string>& args) {
+  std::vector<std::string> own, machine, paths;
+  std::string error;
+  if (!split_machine_options(args, {"--fps"}, own, machine, error)) return usage_error(error);
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (own[i] == "--fps" || own[i].rfind("--fps=", 0) == 0) {
+      const std::string value = own[i] == "--fps" ? (i + 1 < own.size() ? own[++i] : "") : own[i].substr(6);
+      uint32_t fps = 0;
+      if (!parse_number(value, 1000, fps) || fps == 0) return usage_error("--fps takes a rate from 1 to 1000");
+      session.fps = static_cast<int>(fps);
+    } else {
+      paths.push_back(own[i]);
+    }
+  }
+  if (paths.empty()) return usage_error("play takes one or more frame files");
+  int status = 0;
+  if (!load_checked(paths, status)) return status;
+  return run_on_pc(machine, play_program);
+}
+
+int sample(const std::vector<std::string>& args) {
+  std::string dir;
+  bool pictures = false;
+  for (const std::string& a : args) {
+    if (a == "--png")
+      pictures = true;
+    else if (a.rfind("--", 0) == 0 || !dir.empty())
+      return usage_error("sample takes a directory and --png");
+    else
+      dir = a;
+  }
+  if (dir.empty()) return usage_error("sample takes a directory");
+  std::string error;
+  if (!write_sample(dir, pictures, error)) return file_error(error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
+  const std::string command = argc > 1 ? argv[1] : "";
+  for (const std::string& a : args) {
+    if (a == "--machine-help") {
+      char name[] = "frames";
+      char help[] = "--help";
+      char* help_argv[] = {name, help, nullptr};
+      return host::run_program(2, help_argv, call_program);
+    }
+    if (a == "--help" || a == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+  }
+  if (command == "encode") return encode(args);
+  if (command == "info") return info(args);
+  if (command == "call") return call(args);
+  if (command == "show") return show(args);
+  if (command == "play") return play(args);
+  if (command == "sample") return sample(args);
+  if (command == "help" || command == "--help" || command == "-h") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  return usage_error(command.empty() ? "no subcommand" : "unknown subcommand \"" + command + "\"");
+}

@@ -1,0 +1,52 @@
+// What the frame tool does on the emulated PC: calling the module code by
+// code (`frames call`), showing frames one key at a time (`frames show`),
+// playing a sequence at a steady rate (`frames play`), and drawing a frame
+// file on a fresh PC for other tools.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "apps/frames/frame_check.h"
+#include "apps/frames/frame_file.h"
+#include "pc/screen_render.h"
+
+namespace frames {
+
+// One call of `frames call`: the module is handed `file` from byte
+// `offset` on, with function code `code`.
+struct CallStep {
+  size_t file = 0;
+  uint32_t offset = 0;
+  uint16_t code = 0;
+};
+
+// What the programs below work on, set before the PC runs them.
+struct Session {
+  std::vector<FrameFile> files;
+  std::vector<FrameLayout> layouts;  // show and play: each file checked
+  std::vector<CallStep> calls;
+  int fps = 10;
+};
+
+extern Session session;
+
+// The programs, run by host::run_program.
+int call_program(void);
+int show_program(void);
+int play_program(void);
+
+// The frame as the module draws it: a full frame from its first byte, a
+// delta frame's delta part at the offset its tag 0x104 gives.
+FarPtr draw_pointer(const FrameFile& file, const FrameLayout& layout);
+
+// Resets the PC and the module, then sets the frame's mode and palette
+// (code 16), clears the screen (17) and draws the frame (32; a delta over
+// the cleared screen). The caller may then change colours and take the
+// picture with pc::render_screen. False with a message for a file that
+// cannot be read or is not a frame.
+bool draw_frame_file(const std::string& path, std::string& error);
+// The same, then the picture as the display shows it.
+bool frame_file_picture(const std::string& path, pc::Picture& picture, std::string& error);
+
+}  // namespace frames
