@@ -42,20 +42,16 @@ void wait_for_retrace() {
   }
 }
 
-// Writes `count` bytes of `video` from `offset` on: plainly, or each after
-// a read that loads the latches, so that the logic unit combines it with
-// the screen's byte.
+// Writes `count` bytes to video memory from `offset` on, with string moves:
+// plainly, or each after a read of its byte that loads the latches, so that
+// the logic unit combines it with the screen's byte.
 void put_literal(uint32_t offset, const uint8_t* from, uint32_t count, bool latch_load) {
   const VideoSegment video = video_segment();
   if (!latch_load) {
     video.copy(static_cast<uint16_t>(offset), from, count);
     return;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    VideoByte destination = video[static_cast<uint16_t>(offset + i)];
-    (void)static_cast<uint8_t>(destination);
-    destination = from[i];
-  }
+  video.copy_after_reads(static_cast<uint16_t>(offset), from, count);
 }
 
 void put_run(uint32_t offset, uint8_t value, uint32_t count, bool latch_load) {
@@ -64,11 +60,7 @@ void put_run(uint32_t offset, uint8_t value, uint32_t count, bool latch_load) {
     video.fill(static_cast<uint16_t>(offset), value, count);
     return;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    VideoByte destination = video[static_cast<uint16_t>(offset + i)];
-    (void)static_cast<uint8_t>(destination);
-    destination = value;
-  }
+  video.fill_after_reads(static_cast<uint16_t>(offset), value, count);
 }
 
 // One full-frame plane of `size` bytes. A run or literal sequence that

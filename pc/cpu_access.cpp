@@ -73,6 +73,14 @@ void VideoSegment::copy(uint16_t offset, const uint8_t* from, uint32_t count) co
   pc::machine().vga.cpu_copy(offset, from, count);
 }
 
+void VideoSegment::copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count) const {
+  pc::machine().vga.cpu_copy_after_reads(offset, from, count);
+}
+
+void VideoSegment::fill_after_reads(uint16_t offset, uint8_t value, uint32_t count) const {
+  pc::machine().vga.cpu_fill_after_reads(offset, value, count);
+}
+
 VideoSegment video_segment() { return VideoSegment{}; }
 
 void dos_exit(int status) {

@@ -318,4 +318,44 @@ void Vga::cpu_copy(uint16_t offset, const uint8_t* from, uint32_t count) {
   bump();
 }
 
+void Vga::cpu_copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count) {
+  if (count == 0) return;
+  if (chain4_) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint16_t at = static_cast<uint16_t>(offset + i);
+      cpu_read(at);
+      cpu_write(at, from[i]);
+    }
+    return;
+  }
+  const uint32_t planes = map_mask32_, keep = ~planes;
+  uint16_t address = offset;
+  for (uint32_t i = 0; i < count; ++i, ++address) {
+    uint32_t& cell = memory_[address];
+    latches_ = cell;
+    cell = (cell & keep) | (combine(from[i], latches_) & planes);
+  }
+  bump();
+}
+
+void Vga::cpu_fill_after_reads(uint16_t offset, uint8_t value, uint32_t count) {
+  if (count == 0) return;
+  if (chain4_) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint16_t at = static_cast<uint16_t>(offset + i);
+      cpu_read(at);
+      cpu_write(at, value);
+    }
+    return;
+  }
+  const uint32_t planes = map_mask32_, keep = ~planes;
+  uint16_t address = offset;
+  for (uint32_t i = 0; i < count; ++i, ++address) {
+    uint32_t& cell = memory_[address];
+    latches_ = cell;
+    cell = (cell & keep) | (combine(value, latches_) & planes);
+  }
+  bump();
+}
+
 }  // namespace pc

@@ -35,6 +35,10 @@ class Vga {
   void cpu_fill(uint16_t offset, uint8_t value, uint32_t count);
   // Equivalent to cpu_write of from[0], from[1], ... at consecutive offsets.
   void cpu_copy(uint16_t offset, const uint8_t* from, uint32_t count);
+  // Equivalent to a cpu_read and a cpu_write of each byte in turn (from
+  // `from`, or `value` each time) at consecutive offsets.
+  void cpu_copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count);
+  void cpu_fill_after_reads(uint16_t offset, uint8_t value, uint32_t count);
 
   // Direct views for the display and for tests (no side effects).
   // Byte `offset` of the four planes: plane p in bits 8p to 8p+7.

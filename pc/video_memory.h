@@ -30,6 +30,12 @@ class VideoSegment {
   // Writes the `count` bytes at `from` to consecutive bytes from `offset`
   // on, as a string move does: the same effect as that many single writes.
   void copy(uint16_t offset, const uint8_t* from, uint32_t count) const;
+  // The same, each byte written right after a read of the byte it goes to,
+  // which loads the latches with it: the logic unit combines every byte
+  // with the screen's. The same effect as that many reads and writes.
+  void copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count) const;
+  // `value` to `count` bytes, each written right after a read of it.
+  void fill_after_reads(uint16_t offset, uint8_t value, uint32_t count) const;
 };
 
 // The segment A000h.
