@@ -97,34 +97,122 @@ uint32_t cheapest_item(uint32_t i, uint32_t size, uint32_t run, const RangeMin& 
   return best;
 }
 
-// Bytes of a skip of `length` followed by a change, chained through
-// no-change items when one skip cannot reach.
-uint32_t skip_cost(uint32_t length) {
-  uint32_t cost = 0;
-  while (length > longest_skip) {
-    cost += 3;
-    length -= longest_skip;
-  }
-  return cost + (length <= longest_short_skip ? 1 : 2);
+// The skips: one skip item leaves 0 to 127 bytes alone in one byte, and
+// 128 to 16,511 (1 to 127 blocks and 0 to 255) or 32,768 to 33,023 (256
+// blocks and 0 to 255) in two. Other lengths take several items chained
+// through no-change bytes. A skip that ends the plane may reach past it,
+// and the plane's end then consumes the item's control byte.
+constexpr uint32_t most_short_blocks = 0x7F;
+constexpr uint32_t longest_short_block_skip = most_short_blocks * skip_block_bytes + longest_skip_rest;
+constexpr uint32_t shortest_full_skip = most_skip_blocks * skip_block_bytes;
+constexpr uint32_t skip_lengths = 65537;  // every plane size a word can give, and 0
+
+// Bytes of one skip item that leaves exactly `length` bytes alone, or 0
+// when no single item does.
+uint32_t one_skip_cost(uint32_t length) {
+  if (length <= longest_short_skip) return 1;
+  if (length <= longest_short_block_skip) return 2;
+  if (length >= shortest_full_skip && length <= longest_skip) return 2;
+  return 0;
 }
 
-// Bytes of a skip of `length` that ends the plane, with the control byte
-// that goes with it.
-uint32_t end_skip_cost(uint32_t length) { return skip_cost(length) + 1; }
+// Bytes of one skip item that reaches at least `length` bytes, or 0.
+uint32_t one_end_skip_cost(uint32_t length) {
+  if (length <= longest_short_skip) return 1;
+  return length <= longest_skip ? 2 : 0;
+}
 
-void put_skip(std::vector<uint8_t>& out, uint32_t length) {
-  while (length > longest_skip) {
-    put_skip(out, longest_skip);
-    out.push_back(control_nothing);
-    length -= longest_skip;
+struct SkipPiece {
+  uint32_t low, high, cost;
+};
+
+// The cheapest ways to skip each length: followed by a change (`cost`), or
+// to the plane's end with its control byte (`end_cost`); `first` and
+// `end_first` the item chained first (0: one item does it).
+struct SkipPlan {
+  std::vector<uint32_t> cost, first, end_cost, end_first;
+  std::vector<SkipPiece> pieces;  // lengths of equal cost, in order
+
+  SkipPlan() : cost(skip_lengths), first(skip_lengths, 0), end_cost(skip_lengths), end_first(skip_lengths, 0) {
+    RangeMin chained(skip_lengths), end_chained(skip_lengths);
+    // Lengths an item may skip before a no-change byte, and that item's cost.
+    const SkipPiece items[3] = {{1, longest_short_skip, 1},
+                                {longest_short_skip + 1, longest_short_block_skip, 2},
+                                {shortest_full_skip, longest_skip, 2}};
+    for (uint32_t k = 0; k < skip_lengths; ++k) {
+      uint32_t best = one_skip_cost(k) ? one_skip_cost(k) : never, how = 0;
+      uint32_t end_best = one_end_skip_cost(k) ? one_end_skip_cost(k) + 1 : never, end_how = 0;
+      for (const SkipPiece& item : items) {
+        if (item.low >= k) break;
+        const uint32_t low = k - std::min(item.high, k - 1), high = k - item.low;
+        uint32_t where = 0;
+        const uint32_t c = item.cost + 1 + chained.least(low, high, where);
+        if (c < best) {
+          best = c;
+          how = k - where;
+        }
+        const uint32_t e = item.cost + 1 + end_chained.least(low, high, where);
+        if (e < end_best) {
+          end_best = e;
+          end_how = k - where;
+        }
+      }
+      cost[k] = best;
+      first[k] = how;
+      end_cost[k] = end_best;
+      end_first[k] = end_how;
+      chained.set(k, best);
+      end_chained.set(k, end_best);
+      if (pieces.empty() || pieces.back().cost != best)
+        pieces.push_back({k, k, best});
+      else
+        pieces.back().high = k;
+    }
   }
+};
+
+const SkipPlan& skip_plan() {
+  static const SkipPlan plan;
+  return plan;
+}
+
+// One skip item: exactly `length` bytes, or with `to_end` at least that many.
+void put_one_skip(std::vector<uint8_t>& out, uint32_t length, bool to_end) {
   if (length <= longest_short_skip) {
     out.push_back(static_cast<uint8_t>(length));
-    return;
+  } else if (length <= longest_short_block_skip) {
+    const uint32_t blocks = std::min(length / skip_block_bytes, most_short_blocks);
+    out.push_back(static_cast<uint8_t>(skip_blocks + blocks));
+    out.push_back(static_cast<uint8_t>(length - blocks * skip_block_bytes));
+  } else {
+    // 256 blocks; short of 32,768 only when the skip ends the plane.
+    out.push_back(skip_blocks);
+    out.push_back(static_cast<uint8_t>(length < shortest_full_skip && to_end ? 0 : length - shortest_full_skip));
   }
-  const uint32_t blocks = std::min<uint32_t>(length / skip_block_bytes, most_skip_blocks);
-  out.push_back(static_cast<uint8_t>(blocks == most_skip_blocks ? skip_blocks : skip_blocks + blocks));
-  out.push_back(static_cast<uint8_t>(length - blocks * skip_block_bytes));
+}
+
+// A skip of `length` bytes, then the change's control byte comes.
+void put_skip(std::vector<uint8_t>& out, uint32_t length) {
+  const SkipPlan& plan = skip_plan();
+  while (plan.first[length] != 0) {
+    put_one_skip(out, plan.first[length], false);
+    out.push_back(control_nothing);
+    length -= plan.first[length];
+  }
+  put_one_skip(out, length, false);
+}
+
+// A skip of the last `length` bytes of a plane, with the control byte that
+// the plane's end consumes.
+void put_end_skip(std::vector<uint8_t>& out, uint32_t length) {
+  const SkipPlan& plan = skip_plan();
+  while (plan.end_first[length] != 0) {
+    put_one_skip(out, plan.end_first[length], false);
+    out.push_back(control_nothing);
+    length -= plan.end_first[length];
+  }
+  put_one_skip(out, length, true);
+  out.push_back(control_nothing);
 }
 
 }  // namespace
@@ -193,30 +281,24 @@ void encode_delta_plane(const uint8_t* changes, uint32_t size, std::vector<uint8
     change[i] = cheapest_item(i, size, run[i], skip_at, skip_plus_position, skip, change_choice[i]);
     change_at.set(i, change[i]);
 
+    const SkipPlan& plan = skip_plan();
     uint32_t best = never;
     if (zeros[i] == size - i) {
-      best = end_skip_cost(size - i);
+      best = plan.end_cost[size - i];
       skip_ends[i] = true;
       skip_length[i] = size - i;
     }
-    // A skip of k unchanged bytes, then a change at i + k. The cost of the
-    // skip steps at the lengths where its form changes; each step's range
-    // is searched for the cheapest change after it.
+    // A skip of k unchanged bytes, then a change at i + k: over each stretch
+    // of lengths that cost the same, the cheapest change after it.
     const uint32_t most = std::min(zeros[i], size - i - 1);
-    for (uint32_t base = 0; base <= most; base += longest_skip) {
-      // After `base / longest_skip` chained skips, a short or a long one.
-      const uint32_t low[2] = {base == 0 ? 0 : base + 1, base + longest_short_skip + 1};
-      const uint32_t high[2] = {base + longest_short_skip, base + longest_skip};
-      for (int form = 0; form < 2; ++form) {
-        if (low[form] > most) break;
-        uint32_t where = 0;
-        const uint32_t cost = skip_cost(low[form]) +
-                              change_at.least(i + low[form], i + std::min(high[form], most), where);
-        if (cost < best) {
-          best = cost;
-          skip_ends[i] = false;
-          skip_length[i] = where - i;
-        }
+    for (const SkipPiece& piece : plan.pieces) {
+      if (piece.low > most) break;
+      uint32_t where = 0;
+      const uint32_t cost = piece.cost + change_at.least(i + piece.low, i + std::min(piece.high, most), where);
+      if (cost < best) {
+        best = cost;
+        skip_ends[i] = false;
+        skip_length[i] = where - i;
       }
     }
     skip[i] = best;
@@ -227,16 +309,7 @@ void encode_delta_plane(const uint8_t* changes, uint32_t size, std::vector<uint8
   uint32_t i = 0;
   while (i < size) {
     if (skip_ends[i]) {
-      // The rest of the plane is unchanged: a skip to its end and the
-      // control byte that the end consumes.
-      uint32_t length = skip_length[i];
-      while (length > longest_skip) {
-        put_skip(out, longest_skip);
-        out.push_back(control_nothing);
-        length -= longest_skip;
-      }
-      put_skip(out, length);
-      out.push_back(control_nothing);
+      put_end_skip(out, skip_length[i]);
       return;
     }
     put_skip(out, skip_length[i]);
