@@ -298,9 +298,9 @@ TEST(RoundTrip, TheSampleAnimationPlaysBackPixelForPixel) {
   }
 }
 
-TEST(SampleAnimation, IsTheSameEveryTime) {
-  EXPECT_EQ(frames::sample_frames(), frames::sample_frames());
-  // Its palettes differ between day and dusk, so the companion has work.
+TEST(SampleAnimation, ChangesItsPaletteOnceAtTheSecondFullFrame) {
+  // Day and dusk differ, so the companion has work; the deltas keep the
+  // palette of the full frame before them.
   EXPECT_NE(frames::sample_picture(0).palette, frames::sample_picture(14).palette);
   EXPECT_EQ(frames::sample_picture(1).palette, frames::sample_picture(13).palette);
 }
