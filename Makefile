@@ -4,7 +4,7 @@ BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build run run-dir test bench demo fuzz clean dist run-install
+.PHONY: all setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo
 
 all: build
 
@@ -50,14 +50,21 @@ run-install: dist
 demo: configure
 	@tools/demo $(BUILD)
 
+# The sample animation, build/sample/SHOT_000.SNP to SHOT_026.SNP, played in
+# the window at 10 frames a second: Space pauses, Esc or q ends.
+frames-demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target frames sample_frames
+	$(BUILD)/frames play $(BUILD)/sample/SHOT_*.SNP
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/benchmarks
 
-# The library file fuzzer, built with clang into $(BUILD)/fuzz, for a bounded
-# time. make test runs this target with FUZZ_ARGS=--smoke, for a few seconds.
+# The library file and frame fuzzers, built with clang into $(BUILD)/fuzz,
+# each for a bounded time. make test runs this target with FUZZ_ARGS=--smoke,
+# for a few seconds.
 FUZZ_SECONDS ?= 60
 FUZZ_ARGS ?=
 fuzz: setup
