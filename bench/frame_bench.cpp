@@ -26,20 +26,26 @@ FarPtr sample(int k, uint32_t offset = 0) {
   return far_offset(far_pointer(samples()[k].data(), samples()[k].size()), offset);
 }
 
-// A fresh PC in the frame's mode, its clock stopped inside a vertical
-// retrace so that the draw's wait ends at its first look.
-void fresh_pc_in_retrace() {
+// PC time moved on into the next vertical retrace (outside the timing), so
+// that the draw's wait ends at its first look.
+void into_retrace(benchmark::State& state) {
+  state.PauseTiming();
   pc::Machine& m = pc::machine();
-  m.reset();
+  while (!m.in_vertical_retrace()) m.clock.advance_us(50);
+  state.ResumeTiming();
+}
+
+// A fresh PC in the sample's mode.
+void fresh_pc() {
+  pc::machine().reset();
   frame_display_reset();
   frame_display(sample(0), frame::code_set_mode);
-  m.clock.set_manual(true);
-  while (!m.in_vertical_retrace()) m.clock.advance_us(50);
 }
 
 void BM_FrameDrawReplace(benchmark::State& state) {
-  fresh_pc_in_retrace();
+  fresh_pc();
   for (auto _ : state) {
+    into_retrace(state);
     frame_display(sample(0), frame::code_reset_write);
     frame_display(sample(0), frame::code_draw_replace);
   }
@@ -49,8 +55,9 @@ void BM_FrameDrawReplace(benchmark::State& state) {
 BENCHMARK(BM_FrameDrawReplace)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameDrawXor(benchmark::State& state) {
-  fresh_pc_in_retrace();
+  fresh_pc();
   for (auto _ : state) {
+    into_retrace(state);
     frame_display(sample(0), frame::code_reset_write);
     frame_display(sample(0), frame::code_draw_xor);
   }
@@ -62,10 +69,13 @@ BENCHMARK(BM_FrameDrawXor)->Unit(benchmark::kMicrosecond);
 // Delta frame 1 of the sample drawn over and over: every second draw puts
 // frame 0's picture back.
 void BM_FrameDrawDelta(benchmark::State& state) {
-  fresh_pc_in_retrace();
+  fresh_pc();
   frame_display(sample(0), frame::code_draw_replace);
   const uint16_t delta_at = frame_display(sample(1), frame::query_plane_data);
-  for (auto _ : state) frame_display(sample(1, delta_at), frame::code_draw_replace);
+  for (auto _ : state) {
+    into_retrace(state);
+    frame_display(sample(1, delta_at), frame::code_draw_replace);
+  }
   benchmark::DoNotOptimize(pc::machine().vga.planes_at(0));
   state.SetBytesProcessed(int64_t(state.iterations()) * four_planes);
 }

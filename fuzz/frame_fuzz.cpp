@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   m.vga.reset();
   frame_display_reset();
-  // The clock stands inside a vertical retrace, so no draw waits.
-  m.clock.set_manual(true);
+  // PC time moved on into a vertical retrace, so no draw waits long.
   while (!m.in_vertical_retrace()) m.clock.advance_us(100);
 
   const uint8_t record = data[0] & 1;

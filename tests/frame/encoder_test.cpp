@@ -257,8 +257,7 @@ void expect_drawn(const Bytes& frame_bytes, const Picture16& picture, bool set_m
   const FarPtr f = far(frame_bytes);
   if (set_mode) {
     frame_display(f, frame::code_set_mode);
-    pc::Machine& m = pc::machine();
-    while (!m.in_vertical_retrace()) m.clock.advance_us(100);
+    into_retrace();
   }
   frame_display(f, frame::code_reset_write);
   const FarPtr drawn = layout.kind == frame::kind_delta ? far_offset(f, layout.plane_data) : f;

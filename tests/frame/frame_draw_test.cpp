@@ -341,9 +341,7 @@ TEST_F(Codes, ClearWritesTheClearSizeThroughTheFunctionInForce) {
 TEST_F(Codes, ClearAfterAnXorDrawNeedsTheWriteStateReset) {
   const Bytes frame = full_frame(1, 4, 0, runs_of(0x0F, 4 * plane_480));
   call(frame, 16);
-  pc::Machine& m = pc::machine();
-  m.clock.set_manual(true);
-  while (!m.in_vertical_retrace()) m.clock.advance_us(100);
+  into_retrace();
   call(frame, 35);
   EXPECT_EQ(screen_vga().function_select(), 3);
   call(frame, 17);
@@ -364,14 +362,13 @@ TEST_F(Codes, A640x350FrameFillsTheMode10hScreen) {
   call(frame, 16);
   fill_pattern(40000);
   call(frame, 18);
-  pc::Machine& m = pc::machine();
-  while (!m.in_vertical_retrace()) m.clock.advance_us(100);
+  into_retrace();
   call(frame, 17);
   EXPECT_EQ(call(frame, 32), 0);
   EXPECT_EQ(screen_vga().planes_at(plane_350 - 1), 0xFF00FF00u);
   EXPECT_EQ(screen_vga().planes_at(plane_350), 0u) << "cleared, not drawn";
   pc::Picture picture;
-  pc::render_screen(m, picture);
+  pc::render_screen(pc::machine(), picture);
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 350);
   // Colour 10 with the EGA palette: light green.

@@ -93,15 +93,19 @@ inline void set_mode(uint8_t mode) {
   int86(0x10, &r, &r);
 }
 
-// A fresh PC in `mode` and a fresh module, the clock stopped inside a
-// vertical retrace so that each draw starts at once.
-inline void fresh_pc(uint8_t mode = 0x12) {
+// PC time moved on into the next vertical retrace, so that a draw starts at
+// once (PC time moves only as the program runs).
+inline void into_retrace() {
   pc::Machine& m = pc::machine();
-  m.reset();
+  while (!m.in_vertical_retrace()) m.clock.advance_us(100);
+}
+
+// A fresh PC in `mode` and a fresh module, inside a vertical retrace.
+inline void fresh_pc(uint8_t mode = 0x12) {
+  pc::machine().reset();
   frame_display_reset();
   set_mode(mode);
-  m.clock.set_manual(true);
-  while (!m.in_vertical_retrace()) m.clock.advance_us(100);
+  into_retrace();
 }
 
 inline pc::Vga& screen_vga() { return pc::machine().vga; }

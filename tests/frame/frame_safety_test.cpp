@@ -1,7 +1,7 @@
 // Frames that lie about their length: every code on frames cut short at
 // many lengths, tags, offsets and counts that point past the end, no-op
 // floods and huge plane counts, each frame flush against memory no read may
-// touch. And the retrace wait, which ends on a clock that stands still.
+// touch. And the wait for the vertical retrace.
 #include <gtest/gtest.h>
 
 #include "apps/frames/sample.h"
@@ -95,26 +95,39 @@ TEST_P(Hostile, EveryCodeReadsOnlyTheFramesBytes) { every_code_on(GetParam().byt
 INSTANTIATE_TEST_SUITE_P(Table, Hostile, ::testing::ValuesIn(hostile_cases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Retrace, WaitEndsOnAClockThatStandsStillOutsideTheRetrace) {
+// PC time moves as the program runs, so the wait reads the status until
+// the next retrace comes. (A status that never changes, as on a clock that
+// stands still, ends the wait as well, after a bounded number of reads.)
+TEST(Retrace, DrawStartsInTheNextRetrace) {
   fresh_pc();
   pc::Machine& m = pc::machine();
-  while (m.in_vertical_retrace()) m.clock.advance_us(100);
+  while (m.in_vertical_retrace()) m.clock.advance_us(10);
+  const uint64_t start_ns = m.clock.now_ns();
   const Bytes frame = full_frame(1, 1, 0, runs_of(0x3C, 38400));
   call(frame, frame::query_kind);
   EXPECT_EQ(call(frame, 32), 0);
+  EXPECT_TRUE(m.in_vertical_retrace());
+  // 60 frames a second in mode 12h, 1.4 ms of them the retrace.
+  EXPECT_GT(m.clock.now_ns() - start_ns, 15000000u);
+  EXPECT_LT(m.clock.now_ns() - start_ns, 16700000u);
   EXPECT_EQ(screen_vga().plane_byte(0, 0), 0x3C);
   EXPECT_EQ(screen_vga().plane_byte(0, 38399), 0x3C);
   // A delta draw as well.
+  while (m.in_vertical_retrace()) m.clock.advance_us(10);
   call(delta_header(1, 1, 0), frame::query_kind);
   EXPECT_EQ(call(Bytes{0, 0, 0, 0x81, 0x3C}, 32), 0);
+  EXPECT_TRUE(m.in_vertical_retrace());
   EXPECT_EQ(screen_vga().plane_byte(0, 0), 0);
 }
 
-TEST(Retrace, WaitEndsOnAClockThatStandsStillInsideTheRetrace) {
+TEST(Retrace, DrawInsideARetraceStartsAtOnce) {
   fresh_pc();
+  pc::Machine& m = pc::machine();
+  const uint64_t start_ns = m.clock.now_ns();
   const Bytes frame = full_frame(1, 1, 0, runs_of(0x42, 38400));
   call(frame, frame::query_kind);
   EXPECT_EQ(call(frame, 34), 0);
+  EXPECT_LT(m.clock.now_ns() - start_ns, 100000u);
   EXPECT_EQ(screen_vga().plane_byte(0, 100), 0x42);
 }
 
