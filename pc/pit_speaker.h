@@ -1,11 +1,12 @@
 // Channel 2 of the programmable interval timer and the speaker gate;
 // channel 0's count can be latched and read. The speaker sounds while the
 // gate and data bits of the speaker port are both set, at the timer's input
-// clock / divisor; every such stretch is reported to the observers and kept
-// for tests.
+// clock / divisor; every such stretch is reported to the observers, and the
+// latest ones are kept for tests.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <cstddef>
+#include <deque>
 
 #include "pc/observer.h"
 #include "pc/timer_ports.h"
@@ -31,7 +32,10 @@ class PitSpeaker {
   bool sounding() const { return sounding_; }
   uint8_t port61() const { return port61_; }
   void set_port61_for_test(uint8_t v) { port61_ = v; }
-  const std::vector<SpeakerStretch>& stretches() const { return stretches_; }
+  // The most recent stretches, oldest first: at most max_kept_stretches, so
+  // a program that beeps for hours does not grow without bound.
+  static constexpr size_t max_kept_stretches = 4096;
+  const std::deque<SpeakerStretch>& stretches() const { return stretches_; }
 
  private:
   void update_gate();
@@ -47,7 +51,7 @@ class PitSpeaker {
   bool sounding_ = false;
   uint16_t open_divisor_ = 0;
   uint64_t open_us_ = 0;
-  std::vector<SpeakerStretch> stretches_;
+  std::deque<SpeakerStretch> stretches_;
   // Channel 0: a latched count read low byte, then high byte.
   bool channel0_latched_ = false;
   uint16_t channel0_latch_ = 0;

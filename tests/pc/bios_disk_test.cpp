@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskCase{"read sectors", true, true, 0x02, 0, 0x01}),
     [](const ::testing::TestParamInfo<DiskCase>& info) { return support::case_name(info.param.what); });
 
-// On the real-time clock the time-out is a real wait that the program's
-// clock sees pass. How short it is is checked on the manual clock above,
-// where it does not depend on how busy the host is.
-TEST(DiskBiosReal, EmptyDriveTimeOutPassesOnTheRealTimeClock) {
+// The time-out is PC time passing, wherever the clock stands when the
+// probe starts (here after a second of other work).
+TEST(DiskBiosTimeOut, EmptyDriveTimeOutPassesFromAnyStart) {
   pc::machine().reset();
+  pc::machine().clock.advance_us(1000000);
   const uint64_t before = pc::machine().clock.now_us();
   REGS r{};
   r.h.ah = 0x04;

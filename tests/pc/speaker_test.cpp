@@ -57,6 +57,23 @@ TEST_F(Speaker, ToneIsOneStretchInPcTime) {
   EXPECT_EQ(closed[0].t1 - closed[0].t0, 12500u);
 }
 
+// A program that beeps for hours keeps only the latest stretches, while
+// every one still reaches the observers.
+TEST_F(Speaker, KeepsOnlyTheLatestStretches) {
+  load_divisor(1331);
+  const size_t beeps = pc::PitSpeaker::max_kept_stretches + 10;
+  for (size_t i = 0; i < beeps; ++i) {
+    outp(0x61, 0x33);
+    pc::machine().clock.advance_us(1);
+    outp(0x61, 0x30);
+    pc::machine().clock.advance_us(1);
+  }
+  ASSERT_EQ(speaker().stretches().size(), pc::PitSpeaker::max_kept_stretches);
+  EXPECT_EQ(speaker().stretches().back().close_us, pc::machine().clock.now_us() - 1);
+  EXPECT_EQ(speaker().stretches().front().open_us, 2 * 10u);
+  EXPECT_EQ(seen.of("close").size(), beeps);
+}
+
 struct GateCase {
   uint8_t start;
   // Stretches closed by loading the divisor, writing start|3 and then start
