@@ -286,6 +286,18 @@ TEST(RoundTrip, RandomPicturesFullAndDeltaInBothSizes) {
   }
 }
 
+TEST(RoundTrip, AFrameLargerThanOneSegmentDrawsWhole) {
+  // Noise in every pixel: the planes barely compress, and the frame runs far
+  // past 64 KiB from its start.
+  std::mt19937 rng(9);
+  Picture16 noise = random_picture(rng, 480);
+  for (uint8_t& p : noise.pixels) p = static_cast<uint8_t>(rng() % 16);
+  const Bytes frame_bytes = frames::encode_full_frame(noise);
+  EXPECT_GT(frame_bytes.size(), 150000u);
+  fresh_pc();
+  expect_drawn(frame_bytes, noise, true);
+}
+
 TEST(RoundTrip, TheSampleAnimationPlaysBackPixelForPixel) {
   const auto frames_bytes = frames::sample_frames();
   ASSERT_EQ(frames_bytes.size(), 27u);

@@ -4,6 +4,7 @@
 // with status 2 for every bad file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "apps/frames/encoder.h"
 #include "apps/frames/picture.h"
@@ -262,6 +263,9 @@ TEST_P(BadCommands, GetAMessageAndStatusTwo) {
                                                 "\x00\x00\x03\x01\x02\x00\x04\x01\x1A\x00", 26));
   ::mkfifo(dir.file("FIFO.SNP").c_str(), 0644);
   ::mkdir(dir.file("DIR.SNP").c_str(), 0755);
+  // A file of 5 GB that takes no room: refused by its size, never read.
+  write_file(dir.file("HUGE.SNP"), "");
+  ASSERT_EQ(::truncate(dir.file("HUGE.SNP").c_str(), 5000000000LL), 0);
   const RunResult r = frames_run(dir, GetParam().args);
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
@@ -291,6 +295,9 @@ const BadCommand bad_commands[] = {
     {"machine_option_without_value", {"show", "SHOT_000.SNP", "--keys"}, "option --keys needs a value"},
     {"machine_option_bad_value", {"show", "SHOT_000.SNP", "--drive", "C=/no/such/dir"}, "/no/such/dir is not a directory"},
     {"info_missing", {"info", "NONE.SNP"}, "cannot read NONE.SNP"},
+    {"info_huge", {"info", "HUGE.SNP"}, "HUGE.SNP is too large (5000000000 bytes; at most 16777216)"},
+    {"play_huge", {"play", "HUGE.SNP", "--headless"}, "HUGE.SNP is too large"},
+    {"call_huge", {"call", "HUGE.SNP", "0", "--headless"}, "HUGE.SNP is too large"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadCommands, ::testing::ValuesIn(bad_commands),
