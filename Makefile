@@ -4,7 +4,7 @@ BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo
+.PHONY: all setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo sanitize
 
 all: build
 
@@ -62,6 +62,16 @@ test: build
 bench: build
 	$(BUILD)/benchmarks
 
+# The whole test suite built with the address and undefined-behaviour
+# sanitizers into $(SANITIZE_BUILD); a fault or a leak fails the test.
+SANITIZE_BUILD ?= build-sanitize
+sanitize: setup
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt):print_suppressions=0 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
 # The library file and frame fuzzers, built with clang into $(BUILD)/fuzz,
 # each for a bounded time. make test runs this target with FUZZ_ARGS=--smoke,
 # for a few seconds.
@@ -71,4 +81,4 @@ fuzz: setup
 	@tools/fuzz --seconds $(FUZZ_SECONDS) --build $(BUILD)/fuzz $(FUZZ_ARGS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

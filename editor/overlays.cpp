@@ -9,9 +9,10 @@
 #include "console/display_metrics.h"
 #include "console/tones.h"
 #include "editor/shared_state.h"
+#include "pc/dos_memory.h"
 #include "pc/graph.h"
 
-void* (*overlay_malloc)(size_t size) = std::malloc;
+void* (*overlay_malloc)(size_t size) = dos_malloc;
 
 namespace {
 
@@ -39,7 +40,7 @@ void save_area(SavedArea& area, short x1, short y1, short x2, short y2) {
 void restore_area(SavedArea& area) {
   if (area.image) {
     gr_putimage(area.x1, area.y1, area.image);
-    std::free(area.image);
+    dos_free(area.image);
     area.image = nullptr;
   } else {
     const short previous = gr_setcolor(0);

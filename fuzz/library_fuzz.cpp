@@ -19,6 +19,9 @@ static long held_length = 0;
 long dos_filelength(FILE*) { return held_length; }
 // Files are handed over already open; opening by name is not fuzzed.
 FILE* dos_fopen(const char*, const char*) { return nullptr; }
+// The program's memory: the C library's own, which the sanitizers watch.
+void* dos_malloc(size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void dos_free(void* block) { std::free(block); }
 
 namespace {
 

@@ -134,6 +134,8 @@ int run_program(int argc, char** argv, int (*program)(void)) {
     status = internal_error_status;
   }
   std::fflush(stdout);
+  // However the program ended, DOS closes its files and frees its memory.
+  machine.dos.end_program();
 
   // A program that left a graphics mode set gets the start mode back. The
   // terminal never showed the graphics mode, so it is left as it is.

@@ -10,6 +10,7 @@
 #include "editor/messages.h"
 #include "palfile/register_line.h"
 #include "pc/dos_files.h"
+#include "pc/dos_memory.h"
 
 FILE* library_file = nullptr;
 int32_t library_length = 0;
@@ -115,7 +116,7 @@ void skip_record(void) {
 int32_t read_library(void) {
   std::fseek(library_file, 0, SEEK_SET);
   library_length = static_cast<int32_t>(dos_filelength(library_file) & 0xFFFF);
-  library_text = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(library_length) + 1));
+  library_text = static_cast<unsigned char*>(dos_malloc(static_cast<size_t>(library_length) + 1));
   if (!library_text) {
     std::fclose(library_file);
     library_file = nullptr;
@@ -134,7 +135,7 @@ int32_t read_library(void) {
 }
 
 void free_library(void) {
-  std::free(library_text);
+  dos_free(library_text);
   library_text = nullptr;
 }
 

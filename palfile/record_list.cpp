@@ -13,9 +13,10 @@
 #include "editor/overlays.h"
 #include "editor/shared_state.h"
 #include "palfile/library.h"
+#include "pc/dos_memory.h"
+#include "pc/graph.h"
 #include "pc/graph.h"
 #include "pc/key_codes.h"
-#include "pc/graph.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void choose_record(int16_t mode, const char* file_name, int16_t count, int16_t* 
   if (count > record_capacity) count = record_capacity;
 
   long size = gr_imagesize(x1, y1, x2, y2);
-  void* image = size > 0 ? std::malloc(static_cast<size_t>(size)) : nullptr;
+  void* image = size > 0 ? dos_malloc(static_cast<size_t>(size)) : nullptr;
   if (image) gr_getimage(x1, y1, x2, y2, image);
 
   gr_setcolor(9);
@@ -93,7 +94,7 @@ void choose_record(int16_t mode, const char* file_name, int16_t count, int16_t* 
         *chosen = static_cast<int16_t>(top + cursor);
         if (image) {
           gr_putimage(x1, y1, image);
-          std::free(image);
+          dos_free(image);
         } else {
           short was = gr_setcolor(0);
           gr_rectangle(GR_FILL, x1, y1, x2, y2);

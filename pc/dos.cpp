@@ -11,6 +11,11 @@ void Dos::reset(const std::map<char, std::string>& mounts) {
   break_handler = nullptr;
 }
 
-void Dos::end_program() { files.close_all(); }
+void Dos::end_program() {
+  files.close_all();
+  memory.release_all();
+  // DOS puts back the Ctrl-C handler the program had replaced.
+  break_handler = nullptr;
+}
 
 }  // namespace pc

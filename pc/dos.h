@@ -1,5 +1,5 @@
 // DOS as the PC runs it: the drives with their current directories, the
-// files the program has open and its standard streams. The machine owns
+// files the program has open, its memory and its standard streams. The machine owns
 // one; the DOS C library's functions reach it through pc::machine().
 #pragma once
 #include <map>
@@ -7,6 +7,7 @@
 
 #include "pc/dos_drives.h"
 #include "pc/dos_env.h"
+#include "pc/dos_memory.h"
 #include "pc/dos_open_files.h"
 #include "pc/dos_stdio.h"
 
@@ -17,12 +18,14 @@ struct Dos {
   // program left open is closed first and the host's standard streams are
   // put back.
   void reset(const std::map<char, std::string>& mounts);
-  // What DOS does when a program ends: its open files are closed (writes
-  // not completed are abandoned, their targets untouched).
+  // What DOS does when a program ends, however it ends: its open files are
+  // closed (writes not completed are abandoned, their targets untouched)
+  // and its memory is freed.
   void end_program();
 
   DosDrives drives;
   DosOpenFiles files;
+  DosMemory memory;
   DosStandardStreams stdio;
   DosEnvironment environment;
   // The program's Ctrl-C handler (dos_set_break_handler); null: none.

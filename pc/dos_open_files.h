@@ -29,6 +29,8 @@ class DosOpenFiles {
 
   // Whether `file` is one of the streams opened here.
   bool owns(FILE* file) const { return streams_.count(file) != 0; }
+  // How many streams are open.
+  size_t count() const { return streams_.size(); }
   // The length of an open file in bytes as the file system reports it;
   // -1 with errno set when there is none.
   long length(FILE* file);

@@ -13,6 +13,7 @@
 #include "editor/overlays.h"
 #include "editor/screen.h"
 #include "editor/shared_state.h"
+#include "pc/dos_memory.h"
 #include "pc/graph.h"
 #include "tests/editor/editor_support.h"
 
@@ -261,7 +262,7 @@ TEST_F(ScreenTest, WithoutMemoryOverlaysAreDrawnAndClearedOnRemoval) {
     const std::vector<uint8_t> before = picture();
     overlay_malloc = no_memory;
     c.open();
-    overlay_malloc = std::malloc;
+    overlay_malloc = dos_malloc;
     EXPECT_NE(picture(), before) << "drawn without saving";
     c.close();
     const std::vector<uint8_t> after = picture();

@@ -12,6 +12,7 @@
 #include "files_fixture.h"
 #include "palfile/library.h"
 #include "palfile/register_line.h"
+#include "pc/dos_memory.h"
 #include "pc/machine.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string record(const std::string& name, int registers = 14, const std::strin
 // Puts `text` into library_text with its end-of-data byte.
 void hold(const std::string& text) {
   free_library();
-  library_text = static_cast<unsigned char*>(std::malloc(text.size() + 1));
+  library_text = static_cast<unsigned char*>(dos_malloc(text.size() + 1));
   std::memcpy(library_text, text.data(), text.size());
   library_text[text.size()] = end_of_data;
   library_length = static_cast<int32_t>(text.size());

@@ -165,6 +165,9 @@ TEST_F(RecordList, ShowsTheFileTheCountAndAWindowOfThreeDescriptors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    // Each case on a fresh PC: the window the last one left up comes down
+    // first, while its saved image is still the program's.
+    TearDown();
     SetUp();
     // The keys run out with the list still up, and the program ends there.
     bool ended = false;

@@ -127,7 +127,7 @@ TEST_F(FontFiles, ReadsPsf1AndPsf2PlainOrCompressed) {
 TEST_F(FontFiles, RefusesWhatIsNotAn8x16FontOf256Glyphs) {
   const Bytes glyphs = numbered_glyphs(256);
   Bytes truncated = psf1(glyphs);
-  truncated.resize(truncated.size() - 1);
+  truncated.pop_back();
   struct Case {
     const char* name;
     Bytes file;
