@@ -64,11 +64,13 @@ bench: build
 
 # The whole test suite built with the address and undefined-behaviour
 # sanitizers into $(SANITIZE_BUILD); a fault or a leak fails the test.
+# SIGSEGV stays the program's (a crash still ends it with that signal), so
+# that the tests of how a program ends on signals see what users get.
 SANITIZE_BUILD ?= build-sanitize
 sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:handle_segv=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt):print_suppressions=0 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
