@@ -127,17 +127,17 @@ int run_export(const Arguments& args) {
     if (format != Format::gpl && format != Format::json) {
       throw Refusal{std::string("--format ") + format_name(format) + " exports one record: give --record N or --name DESC"};
     }
+    // One GIMP palette per record, in the directory -o names.
+    const std::string dir = args.output.empty() ? "." : args.output;
+    struct stat st;
+    if (format == Format::gpl && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+      throw Refusal{"-o " + dir + ": every record's palette goes into a directory, and this is none"};
+    }
     std::vector<ExportRecord> all;
     for (size_t i = 0; i < records.size(); ++i) all.push_back(export_record(records, i));
     if (format == Format::json) {
       write_output(args.output.empty() ? "-" : args.output, json_text(all));
       return 0;
-    }
-    // One GIMP palette per record, in the directory -o names.
-    const std::string dir = args.output.empty() ? "." : args.output;
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      throw Refusal{"-o " + dir + ": every record's palette goes into a directory, and this is none"};
     }
     std::map<std::string, int> used;
     std::vector<std::pair<std::string, std::string>> files;

@@ -1,0 +1,534 @@
+// build/tinta-palette end to end: its help, the export of every BESTHUES
+// record against hlsdac's own output, imports loaded in TINTA headless,
+// export then import, the appended record against TINTA's own save, the
+// checker's findings, and bad input refused with nothing written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/tinta_palette/inversion.h"
+#include "tool_fixture.h"
+
+using palfile_test::record;
+using palfile_test::record_head;
+using palfile_test::register_line;
+using palfile_test::sample_palette;
+using palfile_test::Value;
+using tool_test::Scratch;
+using tool_test::ToolRun;
+using namespace tinta_palette;
+
+namespace {
+
+const std::string besthues = support::read_file(std::string(SOURCE_DIR) + "/data/BESTHUES");
+
+// The register lines of BESTHUES, read by this test: for each record, its
+// registers with their hue, lightness and saturation as text.
+struct Line {
+  int reg;
+  std::string hue, lightness, saturation;
+};
+std::vector<std::vector<Line>> besthues_records() {
+  std::vector<std::vector<Line>> records;
+  std::istringstream in(besthues);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Palette descriptor:", 0) == 0) {
+      records.emplace_back();
+      continue;
+    }
+    int reg;
+    char h[16], l[16], s[16];
+    if (std::sscanf(line.c_str(), "%d %15s %15s %15s", &reg, h, l, s) == 4) records.back().push_back({reg, h, l, s});
+  }
+  return records;
+}
+
+std::string line_count(const std::string& text) { return std::to_string(std::count(text.begin(), text.end(), '\n')); }
+
+// --- help ---
+
+struct HelpCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* begins;
+};
+const HelpCase help_cases[] = {
+    {"overview", {"--help"}, "Usage: tinta-palette COMMAND"},
+    {"overview_short", {"-h"}, "Usage: tinta-palette COMMAND"},
+    {"overview_word", {"help"}, "Usage: tinta-palette COMMAND"},
+    {"list", {"list", "--help"}, "Usage: tinta-palette list LIB"},
+    {"check", {"check", "--help"}, "Usage: tinta-palette check LIB"},
+    {"export", {"export", "--help"}, "Usage: tinta-palette export LIB"},
+    {"import", {"import", "--help"}, "Usage: tinta-palette import FILE"},
+    {"help_among_other_arguments", {"export", "LIB", "--format", "bmp", "--help"}, "Usage: tinta-palette export"},
+};
+
+class Help : public ::testing::TestWithParam<HelpCase> {};
+TEST_P(Help, PrintsTheUsageAndExitsZero) {
+  Scratch s;
+  const ToolRun r = s.tool(GetParam().args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind(GetParam().begins, 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(support::entries(s.dir).empty());
+}
+INSTANTIATE_TEST_SUITE_P(Commands, Help, ::testing::ValuesIn(help_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- export ---
+
+TEST(Export, EveryBesthuesRecordIsWhatHlsdacGives) {
+  Scratch s;
+  s.put("BESTHUES", besthues);
+  const auto records = besthues_records();
+  ASSERT_EQ(records.size(), 9u);
+  for (size_t k = 0; k < records.size(); ++k) {
+    SCOPED_TRACE("record " + std::to_string(k + 1));
+    const ToolRun r = s.tool({"export", "BESTHUES", "--record", std::to_string(k + 1), "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<int> exported = tool_test::vga6_of_json(r.out);
+    std::vector<int> expected;
+    for (const Line& l : records[k]) {
+      // hlsdac's own program on the record's values, one register each.
+      const auto ran = support::run_program(std::string(BUILD_DIR) + "/hlsdac",
+                                            {l.lightness, l.hue, l.hue, l.saturation, "1", std::to_string(l.reg), "1"},
+                                            s.dir);
+      int reg, red, green, blue;
+      ASSERT_EQ(std::sscanf(ran.out.c_str(), "result 0\n%d %d %d %d", &reg, &red, &green, &blue), 4) << ran.out;
+      EXPECT_EQ(reg, l.reg);
+      expected.insert(expected.end(), {red, green, blue});
+    }
+    EXPECT_EQ(exported, expected);
+    // The 8-bit values are the 6-bit ones as the display shows them.
+    const ToolRun hex = s.tool({"export", "BESTHUES", "--record", std::to_string(k + 1), "--format", "hex"});
+    std::string want;
+    for (size_t i = 0; i < expected.size(); i += 3) {
+      char line[8];
+      std::snprintf(line, sizeof line, "%02x%02x%02x", (expected[i] * 255 + 31) / 63,
+                    (expected[i + 1] * 255 + 31) / 63, (expected[i + 2] * 255 + 31) / 63);
+      want += std::string(line) + "\n";
+    }
+    EXPECT_EQ(hex.out, want);
+  }
+}
+
+TEST(Export, OnlyTheRegistersARecordNamesRegister0And15Included) {
+  Scratch s;
+  s.put("LIB", record_head("EDGES") + register_line(15, {0.0, 1.0, 1.0}) + register_line(3, {0.25, 1.0, 1.0}) +
+                   register_line(0, {0.0, 0.5, 0.0}) + register_line(3, {0.5, 1.0, 1.0}) + "end\r\n");
+  const ToolRun gpl = s.tool({"export", "LIB", "--name", "edges", "--format", "gpl"});
+  ASSERT_EQ(gpl.status, 0) << gpl.err;
+  // Ascending registers; register 3 from its last line (hue 0.5: yellow).
+  EXPECT_EQ(gpl.out, "GIMP Palette\nName: EDGES\n#\n125 125 125\t0\n251 255   0\t3\n  0   0 255\t15\n");
+}
+
+TEST(Export, EveryRecordAsGimpPalettesNamedAfterTheirDescriptors) {
+  Scratch s;
+  s.put("LIB", record("WARM TONES", sample_palette(1)) + record("WARM TONES", sample_palette(2)) +
+                   record("../../ETC/X", sample_palette(3)) + record("  ", sample_palette(4)));
+  mkdir(s.path("out").c_str(), 0755);
+  const ToolRun r = s.tool({"export", "LIB", "--format", "gpl", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> names = support::entries(s.path("out"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"WARM_TONES-2.gpl", "WARM_TONES.gpl", "______ETC_X.gpl", "record-4.gpl"}));
+  EXPECT_EQ(support::read_file(s.path("out/______ETC_X.gpl")).rfind("GIMP Palette\nName: ../../ETC/X\n", 0), 0u);
+  for (const std::string& n : names) unlink(s.path("out/" + n).c_str());
+  rmdir(s.path("out").c_str());
+  // JSON: one array of every record.
+  const ToolRun json = s.tool({"export", "LIB", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(tool_test::vga6_of_json(json.out).size(), 4u * 14 * 3);
+}
+
+TEST(List, RecordsNumberedWithTheirRegistersAndDescriptorsShownSafely) {
+  Scratch s;
+  s.put("LIB", record("GR\x81N \x1B[31m", {{0.5, 0.25, 1.0}}) + record("B", {}, "ending") + record("C", {}));
+  const ToolRun r = s.tool({"list", "LIB"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "LIB: 3 records\n"
+            "\n  1  GR\xC3\xBCN \xE2\x86\x90[31m\n"
+            "     register      hue  lightness  saturation\n"
+            "            1  0.50000    0.25000     1.00000\n"
+            "\n  2  B\n"
+            "     TINTA refuses to load it: its end line is not exactly \"end\"\n"
+            "\n  3  C\n"
+            "     no register lines: loading it changes nothing\n");
+}
+
+// --- import ---
+
+std::vector<Rgb6> random_colours(unsigned seed, int n) {
+  std::mt19937 random(seed);
+  std::vector<Rgb6> v;
+  for (int i = 0; i < n; ++i)
+    v.push_back({static_cast<uint8_t>(random() % 64), static_cast<uint8_t>(random() % 64),
+                 static_cast<uint8_t>(random() % 64)});
+  return v;
+}
+
+struct Shape {
+  const char* label;
+  std::vector<Rgb6> colours;
+  bool all_registers;  // --registers 0-15
+};
+const Shape shapes[] = {
+    {"ega_defaults",
+     {{0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
+      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}},
+     true},
+    {"grey_ramp",
+     {{0, 0, 0}, {5, 5, 5}, {10, 10, 10}, {15, 15, 15}, {19, 19, 19}, {24, 24, 24}, {29, 29, 29}, {34, 34, 34},
+      {39, 39, 39}, {44, 44, 44}, {48, 48, 48}, {53, 53, 53}, {58, 58, 58}, {63, 63, 63}},
+     false},
+    {"pure_hues",
+     {{62, 0, 0}, {0, 63, 0}, {0, 0, 63}, {62, 63, 0}, {0, 63, 62}, {62, 0, 62}, {31, 0, 0}, {0, 31, 0}, {0, 0, 31},
+      {31, 31, 0}, {0, 31, 31}, {31, 0, 31}, {63, 0, 0}, {0, 63, 63}},
+     false},
+    {"random_a", random_colours(1, 14), false},
+    {"random_b", random_colours(2, 14), false},
+    {"random_c", random_colours(3, 16), true},
+};
+
+std::string hex_file(const std::vector<Rgb6>& colours) {
+  std::string text;
+  for (const Rgb6& c : colours) {
+    const Rgb8 e = to_rgb8(c);
+    char line[16];
+    std::snprintf(line, sizeof line, "#%02X%02X%02X\n", e.r, e.g, e.b);
+    text += line;
+  }
+  return text;
+}
+
+class Import : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(Import, LoadedInTintaGivesTheVgaColoursExactly) {
+  const Shape& shape = GetParam();
+  Scratch s;
+  s.put("pal.hex", hex_file(shape.colours));
+  std::vector<std::string> args = {"import", "pal.hex", "--into", "LIB", "--name", "Imported"};
+  if (shape.all_registers) args.insert(args.end(), {"--registers", "0-15"});
+  const ToolRun r = s.tool(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "LIB: record 1, \"IMPORTED\", registers " + std::string(shape.all_registers ? "0" : "1") +
+                       " to " + std::to_string((shape.all_registers ? -1 : 0) + shape.colours.size()) + "\n");
+
+  // What each colour should become: itself, or the nearest that can be had.
+  start_pc();
+  Inverter inverter;
+  std::vector<Rgb6> expected;
+  size_t warnings = 0;
+  for (const Rgb6& c : shape.colours) {
+    GridHls v;
+    expected.push_back(inverter.nearest(c, v));
+    if (!same_colour(expected.back(), c)) ++warnings;
+  }
+  EXPECT_EQ(line_count(r.err), std::to_string(warnings)) << r.err;
+
+  // TINTA loads the record: R, LIB, Enter, Enter on the only record.
+  const auto run = s.run("rlib<Enter><Enter>q");
+  ASSERT_EQ(run.status, 0);
+  const auto dac = run.dac_after_key(5);
+  ASSERT_EQ(dac.size(), expected.size());
+  for (size_t i = 0; i < dac.size(); ++i) {
+    SCOPED_TRACE("colour " + std::to_string(i + 1));
+    EXPECT_EQ(dac[i].reg, static_cast<int>(i) + (shape.all_registers ? 0 : 1));
+    EXPECT_EQ(dac[i].r, expected[i].r);
+    EXPECT_EQ(dac[i].g, expected[i].g);
+    EXPECT_EQ(dac[i].b, expected[i].b);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Palettes, Import, ::testing::ValuesIn(shapes),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+class ExportThenImport : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExportThenImport, GivesEveryBesthuesRecordBackColourForColour) {
+  const std::string format = GetParam();
+  Scratch s;
+  s.put("BESTHUES", besthues);
+  for (int k = 1; k <= 9; ++k) {
+    SCOPED_TRACE("record " + std::to_string(k));
+    const std::string file = "out." + format;
+    const ToolRun out = s.tool({"export", "BESTHUES", "--record", std::to_string(k), "--format", format, "-o", file});
+    ASSERT_EQ(out.status, 0) << out.err;
+    const ToolRun in = s.tool({"import", file, "--format", format, "--into", "NEW", "--name", "R" + std::to_string(k)});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.err, "");  // every colour of a record can be had
+    unlink(s.path(file).c_str());
+  }
+  for (int k = 1; k <= 9; ++k) {
+    SCOPED_TRACE("record " + std::to_string(k));
+    const ToolRun a = s.tool({"export", "BESTHUES", "--record", std::to_string(k), "--format", "json"});
+    const ToolRun b = s.tool({"export", "NEW", "--name", "R" + std::to_string(k), "--format", "json"});
+    EXPECT_EQ(tool_test::vga6_of_json(a.out), tool_test::vga6_of_json(b.out));
+    EXPECT_EQ(tool_test::vga6_of_json(b.out).size(), 14u * 3);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Formats, ExportThenImport, ::testing::Values("gpl", "jasc", "act", "hex", "json", "png"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(Import, AppendsTheRecordByteForByteAsTintasSaveWritesIt) {
+  Scratch s;
+  s.put("LIB", besthues);
+  s.put("LIB2", besthues);
+  s.put("site.hex", hex_file(random_colours(7, 14)));
+  const ToolRun r = s.tool({"import", "site.hex", "--into", "LIB", "--name", "site palette"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "LIB: record 10, \"SITE PALETTE\", registers 1 to 14\n");
+  EXPECT_EQ(s.get("LIB").compare(0, besthues.size(), besthues), 0);
+  // TINTA loads the new record and appends it to the other copy.
+  std::string keys = "rlib<Enter>";
+  for (int i = 0; i < 9; ++i) keys += "<Down>";
+  keys += "<Enter>wlib2<Enter>10site palette<Enter>q";
+  ASSERT_EQ(s.run(keys).status, 0);
+  EXPECT_EQ(s.get("LIB2"), s.get("LIB"));
+}
+
+TEST(Import, TheAppendLimitIsTheSave) {
+  for (size_t size : {64000u, 64001u}) {
+    SCOPED_TRACE(size);
+    Scratch s;
+    const std::string lib = palfile_test::library_of_size(size);
+    s.put("LIB", lib);
+    s.put("p.hex", "102030\n");
+    const ToolRun r = s.tool({"import", "p.hex", "--into", "LIB", "--name", "X"});
+    if (size == 64000) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(s.get("LIB").compare(0, lib.size(), lib), 0);
+      EXPECT_GT(s.get("LIB").size(), lib.size());
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "tinta-palette: LIB is longer than 64,000 bytes: TINTA appends no record to it\n");
+      EXPECT_EQ(s.get("LIB"), lib);
+    }
+  }
+}
+
+TEST(Import, ANewLibraryIsOneRecordAndFewerColoursNameFewerRegisters) {
+  Scratch s;
+  s.put("gb.gpl", "GIMP Palette\nName: 4 greens\n15 56 15\n48 98 48\n139 172 15\n155 188 15\n");
+  const ToolRun r = s.tool({"import", "gb.gpl", "--into", "GB", "--name", "Pocket"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string lib = s.get("GB");
+  EXPECT_EQ(lib.rfind(record_head("POCKET"), 0), 0u);
+  EXPECT_EQ(std::count(lib.begin(), lib.end(), '\n'), 3 + 4 + 1);
+  EXPECT_EQ(lib.substr(lib.size() - 5), "end\r\n");
+  EXPECT_EQ(s.tool({"check", "GB"}).out, "GB: ok\n");
+}
+
+// --- check ---
+
+struct CheckCase {
+  const char* label;
+  std::string text;
+  std::vector<std::string> findings;  // the lines expected, each its start
+};
+
+const std::string head = record_head("BAD");
+const std::string good = record("GOOD", sample_palette(1));
+
+const CheckCase check_cases[] = {
+    {"good", good + good, {"LIB: ok"}},
+    {"no_end_line", head + register_line(1, {0.1, 0.2, 0.3}), {"LIB:5: the record that begins on line 1 has no end line"}},
+    {"register_line_that_does_not_parse", head + register_line(1, {0.1, 0.2, 0.3}) + "   2   0.1 zz 0.3\r\nend\r\n",
+     {"LIB:5: the lightness is not a decimal number"}},
+    {"hexadecimal_value", head + "   2   0x0.8p0 0.5 0.5\r\nend\r\n", {"LIB:4: the lightness is not a decimal number"}},
+    {"register_16", head + register_line(16, {0.1, 0.2, 0.3}) + "end\r\n", {"LIB:4: register 16 is not one of 0 to 15"}},
+    {"long_line", good + head + "   1   0.1 0.2 0.3" + std::string(70, ' ') + "\r\nend\r\n",
+     {"LIB:22: a line of 88 characters; at most 79"}},
+    {"line_after_the_last_end", good + "trailing\r\n",
+     {"LIB:19: a descriptor line shorter than 20 characters", "LIB:20: the record that begins on line 19 has no end line"}},
+    {"last_line_without_line_end", good.substr(0, good.size() - 2),
+     {"LIB:18: the last line has no line end", "LIB:18: the record that begins on line 1 has no end line"}},
+    {"first_line_in_lower_case", "p" + good.substr(1), {"LIB:1: the first line does not begin with \"Palette descriptor:\""}},
+    {"short_descriptor_line", good + "Palette descr\r\n" + good.substr(good.find("\r\n") + 2),
+     {"LIB:19: a descriptor line shorter than 20 characters"}},
+    {"end_line_that_is_not_exactly_end", record("ONE", sample_palette(1), "ending") + good,
+     {"LIB:18: record 1 ends with a line that is not exactly \"end\""}},
+    {"values_hlsdac_refuses",
+     head + register_line(1, {0.5, 1.5, 0.5}) + register_line(2, {1.25, 0.5, 0.5}) + register_line(3, {0.5, 0.5, 2.0}) +
+         "end\r\n",
+     {"LIB:4: register 1: the lightness 1.5 is outside 0 to 1; loading this record ends TINTA with \"hlsdac error # 2\"",
+      "LIB:5: register 2: the hue 1.25 is outside 0 to 1; loading this record ends TINTA with \"hlsdac error # 3\"",
+      "LIB:6: register 3: the saturation 2 is outside 0 to 1; loading this record ends TINTA with \"hlsdac error # 9\""}},
+    {"byte_ff", good + "Palette \xff\r\n", {"LIB:19: a byte 0xFF, where TINTA's reading of the file ends"}},
+    {"nul_byte_in_a_register_line", head + std::string("   1   0.5\0 0.5 0.5\r\nend\r\n", 26),
+     {"LIB:4: the lightness is not a decimal number"}},
+    {"structure_and_value_together", head + register_line(1, {0.5, 1.5, 0.5}) + "  x\r\nend\r\n",
+     {"LIB:4: register 1: the lightness", "LIB:5: no register number"}},
+    {"too_long", palfile_test::library_of_size(65536), {"LIB: the file is too long for TINTA"}},
+    {"empty", "", {"LIB:1: no records: the file is empty"}},
+};
+
+class Check : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Check, NamesEveryProblemOnItsLine) {
+  const CheckCase& c = GetParam();
+  Scratch s;
+  s.put("LIB", c.text);
+  const ToolRun r = s.tool({"check", "LIB"});
+  EXPECT_EQ(r.status, c.findings == std::vector<std::string>{"LIB: ok"} ? 0 : 1) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), c.findings.size()) << r.out;
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.findings[i], 0), 0u) << lines[i];
+  EXPECT_EQ(s.get("LIB"), c.text);
+}
+INSTANTIATE_TEST_SUITE_P(Files, Check, ::testing::ValuesIn(check_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Check, FilesTintaRefusesToOpenAreRefusedTheSameWay) {
+  Scratch s;
+  s.put("GOOD", good);
+  // What check calls good, list reads; what it refuses, list refuses.
+  EXPECT_EQ(s.tool({"list", "GOOD"}).status, 0);
+  for (const CheckCase& c : check_cases) {
+    if (c.findings.size() == 1 && c.findings[0] == "LIB: ok") continue;
+    if (std::string(c.label) == "end_line_that_is_not_exactly_end" || std::string(c.label) == "values_hlsdac_refuses")
+      continue;  // the file opens; a record of it does not load
+    SCOPED_TRACE(c.label);
+    s.put("LIB", c.text);
+    const ToolRun r = s.tool({"list", "LIB"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tinta-palette: LIB is ", 0), 0u) << r.err;
+  }
+}
+
+// --- bad input ---
+
+struct BadCase {
+  const char* label;
+  std::vector<std::string> args;
+  std::string message;  // a part of the one line on standard error
+};
+
+const BadCase bad_cases[] = {
+    {"no_command", {}, "no command"},
+    {"unknown_command", {"paint", "LIB"}, "unknown command \"paint\""},
+    {"unknown_option", {"list", "LIB", "--colour", "red"}, "list has no option --colour"},
+    {"option_without_value", {"export", "LIB", "--format"}, "--format needs a value"},
+    {"two_files", {"check", "LIB", "LIB"}, "check takes one file"},
+    {"unknown_export_format", {"export", "LIB", "--record", "1", "--format", "bmp"}, "unknown format \"bmp\""},
+    {"unknown_import_format", {"import", "pal.hex", "--format", "bmp", "--into", "LIB", "--name", "X"},
+     "unknown format \"bmp\""},
+    {"missing_format", {"export", "LIB", "--record", "1"}, "--format is missing"},
+    {"missing_library", {"list", "NOPE"}, "cannot open NOPE: No such file or directory"},
+    {"library_is_a_directory", {"list", "SUB"}, "SUB is not a file"},
+    {"library_is_a_named_pipe", {"list", "FIFO"}, "FIFO is not a file"},
+    {"check_a_named_pipe", {"check", "FIFO"}, "FIFO is not a file"},
+    {"import_from_a_named_pipe", {"import", "FIFO", "--format", "hex", "--into", "LIB", "--name", "X"},
+     "FIFO is not a file"},
+    {"import_into_a_named_pipe", {"import", "pal.hex", "--into", "FIFO", "--name", "X"}, "FIFO is not a file"},
+    {"not_a_library", {"list", "TEXT"}, "TEXT is not a palette library TINTA can read"},
+    {"huge_library", {"list", "HUGE"}, "HUGE is not a palette library TINTA can read"},
+    {"huge_palette_file", {"import", "huge.hex", "--into", "LIB", "--name", "X"}, "huge.hex is 17825792 bytes long"},
+    {"malformed_colour_line", {"import", "bad.hex", "--into", "LIB", "--name", "X"}, "bad.hex:2: not a hex colour"},
+    {"bytes_128_to_255_in_a_colour_line", {"import", "high.gpl", "--into", "LIB", "--name", "X"},
+     "high.gpl:2: not a colour line"},
+    {"no_colours", {"import", "empty.hex", "--into", "LIB", "--name", "X"}, "empty.hex holds no colours"},
+    {"format_unknown_from_the_file", {"import", "mystery", "--into", "LIB", "--name", "X"},
+     "cannot tell the format of mystery"},
+    {"fifteen_colours", {"import", "fifteen.hex", "--into", "LIB", "--name", "X"},
+     "fifteen.hex holds 15 colours; a record takes at most 14"},
+    {"seventeen_colours", {"import", "seventeen.hex", "--into", "LIB", "--name", "X", "--registers", "0-15"},
+     "seventeen.hex holds 17 colours; a record takes at most 16"},
+    {"other_registers", {"import", "pal.hex", "--into", "LIB", "--name", "X", "--registers", "2-15"},
+     "--registers takes 1-14 or 0-15"},
+    {"missing_into", {"import", "pal.hex", "--name", "X"}, "--into LIB is missing"},
+    {"missing_name", {"import", "pal.hex", "--into", "LIB"}, "--name DESC is missing"},
+    {"empty_name", {"import", "pal.hex", "--into", "LIB", "--name", ""}, "--name: a descriptor is 1 to 32"},
+    {"name_too_long", {"import", "pal.hex", "--into", "LIB", "--name", std::string(33, 'A')}, "--name: a descriptor"},
+    {"name_not_utf8", {"import", "pal.hex", "--into", "LIB", "--name", "A\xff"}, "--name: it is not UTF-8 text"},
+    {"name_with_the_end_byte", {"import", "pal.hex", "--into", "LIB", "--name", "A\xc2\xa0"}, "--name: a descriptor"},
+    {"name_outside_code_page_437", {"import", "pal.hex", "--into", "LIB", "--name", "\xe2\x82\xac"},
+     "--name: U+20AC has no place in code page 437"},
+    {"import_into_a_file_that_is_no_library", {"import", "pal.hex", "--into", "TEXT", "--name", "X"},
+     "TEXT is not a palette library TINTA can read"},
+    {"import_into_a_missing_directory", {"import", "pal.hex", "--into", "nodir/LIB", "--name", "X"},
+     "cannot create nodir/LIB: no such directory"},
+    {"record_that_does_not_exist", {"export", "LIB", "--record", "3", "--format", "hex"},
+     "there is no record 3: the file holds 2"},
+    {"name_that_does_not_exist", {"export", "LIB", "--name", "NOPE", "--format", "hex"},
+     "there is no record named \"NOPE\""},
+    {"record_zero", {"export", "LIB", "--record", "0", "--format", "hex"}, "--record takes a record number from 1"},
+    {"record_and_name", {"export", "LIB", "--record", "1", "--name", "GOOD", "--format", "hex"},
+     "give --record or --name, not both"},
+    {"one_record_formats_need_a_record", {"export", "LIB", "--format", "hex"}, "--format hex exports one record"},
+    {"binary_without_o", {"export", "LIB", "--record", "1", "--format", "png"}, "--format png writes a binary file"},
+    {"output_over_a_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "SUB"},
+     "SUB is not a file to write over"},
+    {"output_into_a_missing_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "nodir/x.hex"},
+     "cannot write nodir/x.hex"},
+    {"gpl_of_every_record_into_a_file", {"export", "LIB", "--format", "gpl", "-o", "pal.hex"},
+     "-o pal.hex: every record's palette goes into a directory"},
+    {"record_whose_values_end_tinta", {"export", "LIB", "--record", "2", "--format", "hex"},
+     "record 2, line 22: register 1: the lightness 1.5 is outside 0 to 1"},
+};
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, OneLineOnStandardErrorStatus2AndNothingWritten) {
+  const BadCase& c = GetParam();
+  Scratch s;
+  s.put("LIB", good + head + register_line(1, {0.5, 1.5, 0.5}) + "end\r\n");
+  s.put("TEXT", "hello\r\n");
+  s.put("pal.hex", "102030\n405060\n");
+  s.put("bad.hex", "102030\n10203\n");
+  s.put("high.gpl", "GIMP Palette\n\xe9\xff 1 2\n");
+  s.put("empty.hex", "\n\n");
+  s.put("mystery", "what is this\n");
+  std::string fifteen, seventeen;
+  for (int i = 0; i < 15; ++i) fifteen += "102030\n";
+  for (int i = 0; i < 17; ++i) seventeen += "102030\n";
+  s.put("fifteen.hex", fifteen);
+  s.put("seventeen.hex", seventeen);
+  mkdir(s.path("SUB").c_str(), 0755);
+  ASSERT_EQ(mkfifo(s.path("FIFO").c_str(), 0644), 0);
+  // Sparse: a library of 5 GB and a palette file of 17 MiB.
+  for (const auto& [name, size] : {std::pair<const char*, off_t>{"HUGE", 5000000000LL}, {"huge.hex", 17825792}}) {
+    const int fd = ::open(s.path(name).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    ::close(fd);
+  }
+  const auto before = tool_test::contents(s.dir);
+
+  const ToolRun r = s.tool(c.args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("tinta-palette: ", 0), 0u) << r.err;
+  EXPECT_EQ(line_count(r.err), "1") << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_EQ(tool_test::contents(s.dir), before);
+  rmdir(s.path("SUB").c_str());
+}
+INSTANTIATE_TEST_SUITE_P(Refusals, BadInput, ::testing::ValuesIn(bad_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(BadInput, AFileThisUserMayNotWriteIsLeftAsItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  Scratch s;
+  s.put("LIB", good);
+  s.put("pal.hex", "102030\n");
+  chmod(s.path("LIB").c_str(), 0444);
+  const ToolRun r = s.tool({"import", "pal.hex", "--into", "LIB", "--name", "X"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(line_count(r.err), "1");
+  EXPECT_EQ(s.get("LIB"), good);
+}
+
+}  // namespace
