@@ -2,8 +2,9 @@
 // hue, lightness and saturation, each answer checked by running hlsdac: the
 // time of one sweep, the share of colours reached exactly, and how many of
 // those out of reach fall in each of the three gaps the routine's rounding
-// leaves (red 63; blue 63 with red above green; green and blue 63 with red
-// below 62). Anything out of reach outside those gaps is counted as "other".
+// leaves (why_out_of_reach: red 63; blue 63 with red above green; green and
+// blue 63 with red below 62). A colour out of reach outside those gaps, or
+// one found inside them, counts as "other".
 #include <benchmark/benchmark.h>
 
 #include "apps/tinta_palette/inversion.h"
@@ -26,14 +27,15 @@ void inversion_of_every_colour(benchmark::State& state) {
         Rgb6 shown;
         run_hlsdac(1, grid_value(v.lightness), grid_value(v.hue), grid_value(v.saturation), &shown);
         if (!same_colour(shown, c)) ++wrong;
+        if (why_out_of_reach(c)) ++other;
+      } else if (!why_out_of_reach(c)) {
+        ++other;
       } else if (c.r == 63) {
         ++red_top;
       } else if (c.b == 63 && c.r > c.g) {
         ++blue_top;
-      } else if (c.g == 63 && c.b == 63 && c.r < 62) {
-        ++cyan_top;
       } else {
-        ++other;
+        ++cyan_top;
       }
     }
   }

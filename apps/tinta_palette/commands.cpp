@@ -228,12 +228,13 @@ int run_import(const Arguments& args) {
     }
     table[reg] = hls;
     if (!same_colour(got, wanted)) {
-      char text[200];
+      char text[320];
       std::snprintf(text, sizeof text,
-                    "warning: colour %zu (VGA %d,%d,%d, %s) is out of reach of five-decimal values; register %d "
-                    "gets the nearest, VGA %d,%d,%d (%s)",
-                    i + 1, wanted.r, wanted.g, wanted.b, hex_of(to_rgb8(wanted)).c_str(), reg, got.r, got.g, got.b,
-                    hex_of(to_rgb8(got)).c_str());
+                    "warning: colour %zu (VGA %d,%d,%d, %s) is out of reach of five-decimal values (%s); "
+                    "register %d gets the nearest, VGA %d,%d,%d (%s)",
+                    i + 1, wanted.r, wanted.g, wanted.b, hex_of(to_rgb8(wanted)).c_str(),
+                    why_out_of_reach(wanted) ? why_out_of_reach(wanted) : "hlsdac gives it for no such values", reg,
+                    got.r, got.g, got.b, hex_of(to_rgb8(got)).c_str());
       warnings.push_back(text);
     }
   }

@@ -49,6 +49,13 @@ constexpr double share_margin = 0.0006;
 
 }  // namespace
 
+const char* why_out_of_reach(Rgb6 c) {
+  if (c.r == top) return "red never reaches 63";
+  if (c.b == top && c.r > c.g) return "blue reaches 63 only where green is at least red";
+  if (c.g == top && c.b == top && c.r < top - 1) return "green and blue are 63 together only at hue 1/6 exactly";
+  return nullptr;
+}
+
 float grid_value(int32_t k) {
   char text[16];
   std::snprintf(text, sizeof text, "%d.%05d", static_cast<int>(k / grid_steps), static_cast<int>(k % grid_steps));

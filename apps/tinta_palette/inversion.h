@@ -29,6 +29,15 @@ constexpr int32_t grid_steps = 100000;
 // The 32-bit float TINTA's load reads from the five-decimal text of `k`.
 float grid_value(int32_t k);
 
+// Why no five-decimal values give `c` through hlsdac, or null when some do.
+// Three gaps the routine's rounding leaves: red 63 (red's ramp stays just
+// below 1: 1/2 − 1/3 in single precision falls short of the single-precision
+// 1/6, and 63·L then truncates to 62); blue 63 with red above green (from
+// magenta to blue, blue's ramp is 5/6 − 2/3, short of 1/6 the same way);
+// green and blue both 63 with red below 62 (both ramps are 1 at once only
+// at hue 1/6 exactly, which is no five-decimal hue).
+const char* why_out_of_reach(Rgb6 c);
+
 class Inverter {
  public:
   // Runs hlsdac on the PC, which start_pc must have put in mode 18.

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "apps/tinta_palette/cp437.h"
+
 namespace tinta_palette {
 namespace {
 
@@ -162,16 +164,7 @@ class Parser {
           }
           // Kept as UTF-8; a lone surrogate half becomes U+FFFD.
           if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-          if (cp < 0x80) {
-            out += static_cast<char>(cp);
-          } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-          } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-          }
+          append_utf8(out, cp);
           break;
         }
         default: return fail("an unknown escape in a string");

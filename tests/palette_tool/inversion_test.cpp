@@ -16,16 +16,7 @@ using namespace tinta_palette;
 
 namespace {
 
-// The colours no five-decimal values reach, because of where hlsdac rounds:
-// red 63 (red's ramp never reaches 1: 1/2 − 1/3 in single precision falls
-// short of the single-precision 1/6, so full lightness gives 62.99999 and
-// truncation 62); blue 63 while red is above green (from magenta to blue,
-// blue's ramp is 5/6 − 2/3, short of 1/6 the same way); green and blue both
-// 63 with red below 62 (both ramps at 1 at once happens only at hue 1/6
-// exactly, which no five-decimal hue is).
-bool out_of_reach(const Rgb6& c) {
-  return c.r == 63 || (c.b == 63 && c.r > c.g) || (c.g == 63 && c.b == 63 && c.r < 62);
-}
+bool out_of_reach(const Rgb6& c) { return why_out_of_reach(c) != nullptr; }
 
 struct Inversion : ::testing::Test {
   void SetUp() override { start_pc(); }
