@@ -16,6 +16,7 @@
 #include <string>
 
 #include "pc/dos_errors.h"
+#include "pc/dos_memory.h"
 #include "pc/machine.h"
 
 namespace {
@@ -143,7 +144,7 @@ char* dos_getcwd(char* buffer, int size) {
   for (char& c : cwd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (size <= 0 || cwd.size() + 1 > static_cast<size_t>(size)) return failed(ERANGE);
   if (!buffer) {
-    buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    buffer = static_cast<char*>(dos_malloc(static_cast<size_t>(size)));
     if (!buffer) return failed(ENOMEM);
   }
   std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);

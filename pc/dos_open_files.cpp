@@ -260,11 +260,16 @@ class WriteStream : public DosStream {
     if (append_ && info_.exists) {
       const int old = open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
       bool ok = old >= 0 && copy_contents(old, fd_);
-      const int saved = errno;
-      if (old >= 0) ::close(old);
-      if (!ok) {
+      if (old >= 0) {
+        const int saved = errno;
+        ::close(old);
         errno = saved;
+      }
+      if (ok && text_) ok = drop_end_of_text();
+      if (!ok) {
+        const int saved = errno;
         discard_temporary();
+        errno = saved;
         return false;
       }
     }
@@ -370,6 +375,17 @@ class WriteStream : public DosStream {
   }
 
  private:
+  // A text file that ends in end-of-file bytes would hide what is appended
+  // behind them from every text reader: they go, as DOS's C library drops
+  // them when it appends to a text file.
+  bool drop_end_of_text() {
+    off_t end = lseek(fd_, 0, SEEK_END);
+    if (end < 0) return false;
+    unsigned char last = 0;
+    while (end > 0 && pread(fd_, &last, 1, end - 1) == 1 && last == end_of_text) --end;
+    return ftruncate(fd_, end) == 0 && lseek(fd_, end, SEEK_SET) == end;
+  }
+
   ssize_t fail() {
     failed_ = true;
     error_ = errno ? errno : EIO;

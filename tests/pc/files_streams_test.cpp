@@ -438,6 +438,32 @@ TEST(DosWrites, StaleTemporariesOfOursAreRemovedAtTheNextOpen) {
   }
 }
 
+// What is appended to a text file comes before no end-of-file byte, where
+// every text reader would stop short of it; binary appends keep every byte.
+TEST(DosWrites, TextAppendGoesBeforeNoEndOfFileByte) {
+  const struct {
+    const char* label;
+    const char* mode;
+    std::string old, after;
+  } cases[] = {
+      {"one end-of-file byte", "at", "a\r\n\x1a", "a\r\nb\r\n"},
+      {"several", "at", "a\r\n\x1a\x1a", "a\r\nb\r\n"},
+      {"none", "at", "a\r\n", "a\r\nb\r\n"},
+      {"only the byte", "at", "\x1a", "b\r\n"},
+      {"binary keeps it", "ab", "a\r\n\x1a", "a\r\n\x1a" "b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDrive drive;
+    files_test::write_file(drive.path("LIB"), c.old);
+    FILE* f = dos_fopen("LIB", c.mode);
+    ASSERT_NE(f, nullptr);
+    fputs("b\n", f);
+    ASSERT_EQ(fclose(f), 0);
+    EXPECT_EQ(files_test::read_file(drive.path("LIB")), c.after);
+  }
+}
+
 TEST(DosWrites, ResetAbandonsOpenWrites) {
   ScratchDrive drive;
   files_test::write_file(drive.path("PAL"), "old\r\n");
