@@ -24,13 +24,6 @@ constexpr size_t largest_palette_file = 16 * 1024 * 1024;
 
 std::string shown(const std::string& cp437_text) { return utf8_of_cp437(cp437_text); }
 
-// The record chosen by --record or --name; `none` when neither is given.
-size_t chosen_record(const std::vector<Record>& records, const Arguments& args, size_t none) {
-  const std::string name = args.has_name ? descriptor_of(args.name) : std::string();
-  if (args.has_name && name.empty()) throw Refusal{"--name needs a descriptor"};
-  return choose_record(records, args.record, name, none);
-}
-
 ExportRecord export_record(const std::vector<Record>& records, size_t index) {
   ExportRecord out;
   out.number = index + 1;
@@ -65,6 +58,12 @@ std::string hex_of(Rgb8 c) {
 }
 
 }  // namespace
+
+size_t choose_record_from(const std::vector<Record>& records, const Arguments& args, size_t none) {
+  const std::string name = args.has_name ? descriptor_of(args.name) : std::string();
+  if (args.has_name && name.empty()) throw Refusal{"--name needs a descriptor"};
+  return choose_record(records, args.record, name, none);
+}
 
 std::string descriptor_of(const std::string& name) {
   std::string text, error;
@@ -121,7 +120,7 @@ int run_export(const Arguments& args) {
   const std::string& path = args.files[0];
   const std::vector<Record> records = read_records(path);
   const size_t none = records.size();
-  const size_t chosen = chosen_record(records, args, none);
+  const size_t chosen = choose_record_from(records, args, none);
 
   if (chosen == none) {
     if (format != Format::gpl && format != Format::json) {

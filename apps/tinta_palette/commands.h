@@ -24,6 +24,12 @@ int run_list(const Arguments& args);
 int run_check(const Arguments& args);
 int run_export(const Arguments& args);
 int run_import(const Arguments& args);
+int run_preview(const Arguments& args);
+
+struct Record;
+// The index of the record --record or --name picks, `none` when neither is
+// given; a Refusal when there is no such record.
+size_t choose_record_from(const std::vector<Record>& records, const Arguments& args, size_t none);
 
 // The descriptor TINTA's text entry field would give for `name` (UTF-8):
 // code page 437, letters in upper case; a Refusal when a record can not

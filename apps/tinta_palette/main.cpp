@@ -21,6 +21,7 @@ const char overview[] =
     "  tinta-palette check LIB\n"
     "  tinta-palette export LIB [--record N | --name DESC] --format FMT [-o OUT]\n"
     "  tinta-palette import FILE [--format FMT] --into LIB --name DESC [--registers 1-14|0-15]\n"
+    "  tinta-palette preview LIB [--record N | --name DESC] FRAME.SNP -o OUT.png\n"
     "\n"
     "FMT is gpl (GIMP, Inkscape), jasc (JASC-PAL), act (Adobe Color Table), hex (one\n"
     "colour a line, as palette sites give them), json or png (a swatch).\n"
@@ -72,6 +73,14 @@ const CommandHelp command_help[] = {
      "               0-15: at most 16, into registers 0 on\n"
      "The record names only the registers that get a colour; loading it in TINTA\n"
      "leaves the other registers as they are.\n"},
+    {"preview",
+     "Usage: tinta-palette preview LIB [--record N | --name DESC] FRAME.SNP -o OUT.png\n"
+     "Draws the frame file FRAME.SNP with the frame module on a fresh PC, puts the\n"
+     "record's colours (as TINTA shows them) in place of the frame's own for the\n"
+     "registers the record names, and writes the screen as the display shows it to\n"
+     "OUT.png. The other registers keep the frame's colours. Without --record or\n"
+     "--name, the first record. A delta frame shows only its changes, drawn over\n"
+     "a cleared screen.\n"},
 };
 
 [[noreturn]] void refuse(const std::string& text) { throw Refusal{text}; }
@@ -98,6 +107,7 @@ const CommandShape shapes[] = {
     {"check", "", 1},
     {"export", "--record --name --format -o", 1},
     {"import", "--format --into --name --registers", 1},
+    {"preview", "--record --name -o", 2},
 };
 
 bool takes(const CommandShape& shape, const std::string& option) {
@@ -136,7 +146,8 @@ Arguments parse(int argc, char** argv, const CommandShape& shape) {
   }
   if (record_given && args.has_name) refuse("give --record or --name, not both");
   if (args.files.size() != shape.files) {
-    refuse(std::string(shape.name) + (args.files.empty() ? " needs a file" : " takes one file") +
+    const std::string wanted = shape.files == 1 ? "one file" : "a library and a frame file";
+    refuse(std::string(shape.name) + (args.files.size() < shape.files ? " needs " : " takes ") + wanted +
            " (tinta-palette " + shape.name + " --help)");
   }
   return args;
@@ -152,7 +163,7 @@ int run(int argc, char** argv) {
   const CommandShape* shape = nullptr;
   for (const CommandShape& s : shapes)
     if (command == s.name) shape = &s;
-  if (!shape) refuse("unknown command \"" + command + "\" (list, check, export or import)");
+  if (!shape) refuse("unknown command \"" + command + "\" (list, check, export, import or preview)");
   for (int i = 2; i < argc; ++i) {
     if (is_help(argv[i])) {
       for (const CommandHelp& h : command_help)
@@ -164,7 +175,8 @@ int run(int argc, char** argv) {
   if (command == "list") return run_list(args);
   if (command == "check") return run_check(args);
   if (command == "export") return run_export(args);
-  return run_import(args);
+  if (command == "import") return run_import(args);
+  return run_preview(args);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ const HelpCase help_cases[] = {
     {"check", {"check", "--help"}, "Usage: tinta-palette check LIB"},
     {"export", {"export", "--help"}, "Usage: tinta-palette export LIB"},
     {"import", {"import", "--help"}, "Usage: tinta-palette import FILE"},
+    {"preview", {"preview", "--help"}, "Usage: tinta-palette preview LIB"},
     {"help_among_other_arguments", {"export", "LIB", "--format", "bmp", "--help"}, "Usage: tinta-palette export"},
 };
 
@@ -477,6 +478,13 @@ const BadCase bad_cases[] = {
      "-o pal.hex: every record's palette goes into a directory"},
     {"record_whose_values_end_tinta", {"export", "LIB", "--record", "2", "--format", "hex"},
      "record 2, line 22: register 1: the lightness 1.5 is outside 0 to 1"},
+    {"preview_without_a_frame", {"preview", "LIB", "-o", "x.png"}, "preview needs a library and a frame file"},
+    {"preview_without_o", {"preview", "LIB", "TEXT"}, "-o OUT.png is missing"},
+    {"preview_of_a_file_that_is_no_frame", {"preview", "LIB", "TEXT", "-o", "x.png"}, "TEXT"},
+    {"preview_of_a_missing_frame", {"preview", "LIB", "NOFRAME", "-o", "x.png"}, "NOFRAME"},
+    {"preview_of_a_named_pipe", {"preview", "LIB", "FIFO", "-o", "x.png"}, "FIFO"},
+    {"preview_with_a_record_hlsdac_refuses", {"preview", "LIB", "--record", "2", "TEXT", "-o", "x.png"},
+     "record 2, line 22"},
 };
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};

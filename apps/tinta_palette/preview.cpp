@@ -1,0 +1,43 @@
+// preview: a frame file drawn by the frame module on a fresh PC, with the
+// colours of a record in place of the frame's own for the registers the
+// record names, written as a PNG of the screen as the display shows it.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/frames/on_pc.h"
+#include "apps/tinta_palette/commands.h"
+#include "apps/tinta_palette/library_access.h"
+#include "apps/tinta_palette/refusal.h"
+#include "colour/palette_access.h"
+#include "host/png_writer.h"
+#include "pc/screen_render.h"
+
+namespace tinta_palette {
+
+int run_preview(const Arguments& args) {
+  if (args.output.empty()) throw Refusal{"-o OUT.png is missing: the picture to write"};
+  struct stat st;
+  if (stat(args.output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw Refusal{args.output + " is not a file to write over"};
+  }
+  const std::string& path = args.files[0];
+  const std::string& frame = args.files[1];
+  const std::vector<Record> records = read_records(path);
+  if (records.empty()) throw Refusal{path + " holds no records"};
+  const size_t chosen = choose_record_from(records, args, 0);
+  // The record's colours as TINTA shows them, from hlsdac in mode 18 ...
+  const std::vector<ShownRegister> colours = shown_colours(records[chosen], chosen + 1);
+
+  // ... put over the frame, in whichever of its modes it is drawn.
+  std::string error;
+  if (!frames::draw_frame_file(frame, error)) throw Refusal{error};
+  for (const ShownRegister& c : colours) set_dac_register(c.reg, c.r, c.g, c.b);
+  pc::Picture picture;
+  pc::render_screen(pc::machine(), picture);
+  if (!host::write_png(args.output, picture.width, picture.height, picture.rgb, error)) throw Refusal{error};
+  return 0;
+}
+
+}  // namespace tinta_palette
