@@ -13,7 +13,7 @@ namespace tinta_palette {
 namespace {
 
 constexpr int square_pixels = 32;
-constexpr png_uint_32 largest_side = 1 << 14;
+constexpr png_uint_32 largest_side = 4096;
 constexpr size_t most_colours = 256;
 
 struct PngState {

@@ -14,8 +14,8 @@ namespace tinta_palette {
 // The PNG file's bytes; `swatches` must not be empty.
 std::string swatch_png(const std::vector<Swatch>& swatches);
 
-// A Refusal when the bytes are no PNG libpng can read or hold more than
-// 256 colours.
+// A Refusal when the bytes are no PNG libpng can read, the picture is more
+// than 4096 pixels wide or high, or it holds more than 256 colours.
 std::vector<FileColour> png_colours(const std::string& bytes, const std::string& name);
 
 }  // namespace tinta_palette

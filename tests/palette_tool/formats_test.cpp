@@ -385,6 +385,17 @@ TEST(ReadColours, OtherPngGivesItsDistinctColoursInOrderLeavingOutTransparentPix
   EXPECT_EQ(read_colours(make_png({}, pixels, 4, true), Format::png, "F").size(), 4u);
 }
 
+TEST(ReadColours, PngWiderThanAnyPaletteImageIsRefusedBeforeItIsDecoded) {
+  const std::vector<uint32_t> row(5000, 0x102030FF);
+  try {
+    read_colours(make_png({}, row, 5000), Format::png, "F");
+    ADD_FAILURE() << "not refused";
+  } catch (const Refusal& r) {
+    EXPECT_EQ(r.message.rfind("F: ", 0), 0u) << r.message;
+  }
+  EXPECT_EQ(read_colours(make_png({}, std::vector<uint32_t>(4096, 0x102030FF), 4096), Format::png, "F").size(), 1u);
+}
+
 TEST(ReadColours, PngPictureOfMoreThan256ColoursIsRefused) {
   std::vector<uint32_t> pixels;
   for (uint32_t i = 0; i < 300; ++i) pixels.push_back(i << 8 | 0xFF);
