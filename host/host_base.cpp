@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "host/terminal_mode.h"
+#include "pc/code_page_437.h"
 #include "pc/dos_process.h"
 #include "pc/machine.h"
 
@@ -36,6 +38,7 @@ void write_terminal(const std::string& s) {
 
 HostBase::HostBase(const HostOptions& options)
     : terminal_control_(!options.headless && ::isatty(1) == 1),
+      utf8_terminal_(terminal_control_ && locale_is_utf8()),
       paced_(!options.headless || options.real_time) {}
 
 HostBase::HostBase() = default;
@@ -151,6 +154,21 @@ void HostBase::cursor_set(int row, int col) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
   write_terminal(buf);
+}
+
+bool HostBase::console_output(const char* data, size_t size) {
+  if (!utf8_terminal_) return false;
+  std::string out;
+  out.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<uint8_t>(data[i]);
+    if (c < 0x7F)
+      out += static_cast<char>(c);
+    else
+      pc::append_utf8(out, pc::cp437_glyph(c));
+  }
+  write_terminal(out);
+  return true;
 }
 
 }  // namespace host

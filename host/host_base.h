@@ -46,6 +46,9 @@ class HostBase : public pc::HostLink {
   // call them too.
   void video_mode_set(int mode) override;
   void cursor_set(int row, int col) override;
+  // On a terminal of UTF-8 (see locale_is_utf8), the bytes of the upper
+  // half and 0x7F go out as their UTF-8 glyphs; control codes stay codes.
+  bool console_output(const char* data, size_t size) override;
 
   // Called once the program has ended, before outputs are closed.
   virtual void shutdown() {}
@@ -103,6 +106,7 @@ class HostBase : public pc::HostLink {
   uint64_t wait_until_ns_ = 0;  // in PC time
   bool real_keyboard_ = false;
   bool terminal_control_ = false;
+  bool utf8_terminal_ = false;
   bool shot_failed_ = false;
   bool paced_ = false;
   Pacer pacer_;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/terminal_mode.h"
+#include "pc/code_page_437.h"
 #include "pc/dos_process.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
@@ -55,9 +56,44 @@ int plain_key(unsigned char byte) {
   return byte;
 }
 
+// The bytes of a UTF-8 character that `lead` starts; 0 for a byte no
+// character starts with.
+size_t utf8_length(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
 }  // namespace
 
+void TerminalKeyDecoder::feed_utf8(unsigned char byte, std::vector<int>& keys) {
+  if (!character_.empty() && (byte & 0xC0) != 0x80) {
+    character_.clear();  // cut short: the new byte starts afresh
+    feed(byte, keys);
+    return;
+  }
+  character_ += static_cast<char>(byte);
+  const size_t length = utf8_length(static_cast<unsigned char>(character_[0]));
+  if (length == 0) {
+    character_.clear();  // a stray continuation byte or no lead byte at all
+    return;
+  }
+  if (character_.size() < length) return;
+  size_t at = 0;
+  char32_t cp = 0;
+  if (pc::next_utf8_code_point(character_, at, cp)) {
+    const int code = pc::cp437_of_code_point(cp);
+    if (code >= 0) keys.push_back(code);
+  }
+  character_.clear();
+}
+
 void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
+  if (utf8_ && pending_.empty() && (byte >= 0x80 || !character_.empty())) {
+    feed_utf8(byte, keys);
+    return;
+  }
   if (pending_.empty()) {
     if (byte == esc) {
       pending_ += static_cast<char>(byte);
@@ -101,21 +137,24 @@ void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
     return;
   }
   if (csi && ((byte >= '0' && byte <= '9') || byte == ';')) return;  // parameters go on
+  // The bytes after the Esc hold no Esc: they are typed afresh.
   std::string rest = pending_;
   pending_.clear();
   keys.push_back(esc);
-  for (size_t i = 1; i < rest.size(); ++i) keys.push_back(plain_key(static_cast<unsigned char>(rest[i])));
+  for (size_t i = 1; i < rest.size(); ++i) feed(static_cast<unsigned char>(rest[i]), keys);
 }
 
 void TerminalKeyDecoder::flush(std::vector<int>& keys) {
-  if (pending_.empty()) return;
-  keys.push_back(esc);
-  for (size_t i = 1; i < pending_.size(); ++i)
-    keys.push_back(plain_key(static_cast<unsigned char>(pending_[i])));
-  pending_.clear();
+  if (!pending_.empty()) {
+    std::string rest = pending_;
+    pending_.clear();
+    keys.push_back(esc);
+    for (size_t i = 1; i < rest.size(); ++i) feed(static_cast<unsigned char>(rest[i]), keys);
+  }
+  character_.clear();
 }
 
-TerminalHost::TerminalHost(const HostOptions& options) : HostBase(options) {
+TerminalHost::TerminalHost(const HostOptions& options) : HostBase(options), decoder_(locale_is_utf8()) {
   set_real_keyboard(true);
   raw_ = enter_raw_mode();
 }

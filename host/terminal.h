@@ -19,16 +19,23 @@ class TerminalKeyDecoder {
  public:
   static constexpr int extended = 256;
   static constexpr int next_disk = 1024;
+  // With `utf8`, the terminal's UTF-8 characters become their code page 437
+  // bytes (those the code page lacks, and malformed bytes, are dropped);
+  // without, bytes of the upper half are taken as they are.
+  explicit TerminalKeyDecoder(bool utf8 = false) : utf8_(utf8) {}
   // Takes one byte; appends the keys it completes (none while an escape
-  // sequence is still incomplete).
+  // sequence or a UTF-8 character is still incomplete).
   void feed(unsigned char byte, std::vector<int>& keys);
   // No more bytes came for a while: a lone Esc, or an unfinished sequence,
-  // becomes its keys.
+  // becomes its keys; an unfinished UTF-8 character is dropped.
   void flush(std::vector<int>& keys);
-  bool has_pending() const { return !pending_.empty(); }
+  bool has_pending() const { return !pending_.empty() || !character_.empty(); }
 
  private:
-  std::string pending_;
+  void feed_utf8(unsigned char byte, std::vector<int>& keys);
+  bool utf8_;
+  std::string pending_;    // an escape sequence so far, from its Esc
+  std::string character_;  // a UTF-8 character so far
 };
 
 class TerminalHost : public HostBase {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 
 #include "pc/dos_temporaries.h"
 
@@ -132,6 +134,20 @@ bool enter_raw_mode() {
 void leave_raw_mode() {
   put_back();
   remove_handlers();
+}
+
+bool locale_is_utf8() {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0) continue;
+    std::string lower;
+    for (const char* c = value; *c; ++c) {
+      if (*c != '-') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return lower.find("utf8") != std::string::npos;
+  }
+  return false;
 }
 
 }  // namespace host

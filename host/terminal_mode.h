@@ -12,6 +12,11 @@ namespace host {
 // is not a terminal (nothing changes then).
 bool enter_raw_mode();
 
+// Whether the user's locale (LC_ALL, else LC_CTYPE, else LANG) names UTF-8,
+// the character set the terminal then sends and shows; the PC's code page
+// 437 is translated to and from it.
+bool locale_is_utf8();
+
 // Puts the settings found by enter_raw_mode back and removes its signal
 // handlers; nothing when the terminal is not raw.
 void leave_raw_mode();

@@ -1,9 +1,8 @@
 // Key translation for the window: SDL scan codes and text to PC key codes.
 #include "host/window_keys.h"
 
-#include <array>
-#include <utility>
 
+#include "pc/code_page_437.h"
 #include "pc/key_codes.h"
 
 namespace host {
@@ -51,22 +50,6 @@ WindowKey extended_of(SDL_Scancode scancode, bool num_lock) {
   return {};
 }
 
-// Latin-1 (U+00A0 to U+00FF) in code page 437; 0 where it has no glyph.
-constexpr std::array<uint8_t, 96> latin1_to_cp437 = {
-    // A0   ¡     ¢     £     ¤     ¥     ¦     §     ¨     ©     ª     «     ¬     SHY   ®     ¯
-    0xFF, 0xAD, 0x9B, 0x9C, 0x00, 0x9D, 0x00, 0x00, 0x00, 0x00, 0xA6, 0xAE, 0xAA, 0x00, 0x00, 0x00,
-    // °    ±     ²     ³     ´     µ     ¶     ·     ¸     ¹     º     »     ¼     ½     ¾     ¿
-    0xF8, 0xF1, 0xFD, 0x00, 0x00, 0xE6, 0x00, 0xFA, 0x00, 0x00, 0xA7, 0xAF, 0xAC, 0xAB, 0x00, 0xA8,
-    // À    Á     Â     Ã     Ä     Å     Æ     Ç     È     É     Ê     Ë     Ì     Í     Î     Ï
-    0x00, 0x00, 0x00, 0x00, 0x8E, 0x8F, 0x92, 0x80, 0x00, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    // Ð    Ñ     Ò     Ó     Ô     Õ     Ö     ×     Ø     Ù     Ú     Û     Ü     Ý     Þ     ß
-    0x00, 0xA5, 0x00, 0x00, 0x00, 0x00, 0x99, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9A, 0x00, 0x00, 0xE1,
-    // à    á     â     ã     ä     å     æ     ç     è     é     ê     ë     ì     í     î     ï
-    0x85, 0xA0, 0x83, 0x00, 0x84, 0x86, 0x91, 0x87, 0x8A, 0x82, 0x88, 0x89, 0x8D, 0xA1, 0x8C, 0x8B,
-    // ð    ñ     ò     ó     ô     õ     ö     ÷     ø     ù     ú     û     ü     ý     þ     ÿ
-    0x00, 0xA4, 0x95, 0xA2, 0x93, 0x00, 0x94, 0xF6, 0x00, 0x97, 0xA3, 0x96, 0x81, 0x00, 0x00, 0x98,
-};
-
 }  // namespace
 
 WindowKey translate_key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
@@ -92,51 +75,17 @@ WindowKey translate_key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
   return {};
 }
 
-uint8_t cp437_of(uint32_t code_point) {
-  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
-  if (code_point >= 0xA0 && code_point <= 0xFF) return latin1_to_cp437[code_point - 0xA0];
-  return 0;
-}
-
 std::vector<uint8_t> text_input_codes(std::string_view utf8) {
   std::vector<uint8_t> codes;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    int length = 0;
-    uint32_t cp = 0;
-    if (lead < 0x80) {
-      length = 1;
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      cp = lead & 0x07;
-    } else {
-      ++i;  // a stray continuation byte or an invalid lead byte
+  size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t cp = 0;
+    if (!pc::next_utf8_code_point(utf8, at, cp)) {
+      ++at;  // a stray continuation byte, an invalid or overlong form
       continue;
     }
-    if (i + length > utf8.size()) break;
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      const auto b = static_cast<uint8_t>(utf8[i + k]);
-      if ((b & 0xC0) != 0x80) {
-        valid = false;
-        length = k;  // resume at the byte that broke the sequence
-        break;
-      }
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    i += length;
-    // Overlong forms would smuggle in characters under another spelling.
-    constexpr uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || cp < smallest[length]) continue;
-    if (const uint8_t code = cp437_of(cp)) codes.push_back(code);
+    const int code = pc::cp437_of_code_point(cp);
+    if (code >= 0) codes.push_back(static_cast<uint8_t>(code));
   }
   return codes;
 }

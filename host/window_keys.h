@@ -25,13 +25,9 @@ struct WindowKey {
 // characters come from text input.
 WindowKey translate_key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod);
 
-// The PC's character code for a Unicode code point typed as text; 0 for one
-// that has no character of its own (control characters, and Latin-1 letters
-// and signs that code page 437 lacks).
-uint8_t cp437_of(uint32_t code_point);
-
-// The character codes of UTF-8 text input, skipping what cp437_of refuses
-// and malformed sequences.
+// The character codes of UTF-8 text input in code page 437, skipping
+// characters the code page lacks, control characters and malformed
+// sequences.
 std::vector<uint8_t> text_input_codes(std::string_view utf8);
 
 // Whether text input should be ignored while these modifiers are held:

@@ -19,19 +19,23 @@ namespace {
 constexpr size_t max_line_chars = 127;
 constexpr int key_backspace = 8, key_enter = 13, key_escape = 27, key_ctrl_z = 26;
 
-// Writes to the host's fd 1 in full, and the same text onto the PC's text
-// screen, where a line feed also returns the carriage as the C library's
-// text mode does.
+// Writes to the host's fd 1 in full (or through the host, when it shows
+// the console on a terminal of another character set), and the same text
+// onto the PC's text screen, where a line feed also returns the carriage as
+// the C library's text mode does.
 void console_write(const char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(1, data + done, size - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the host's output is gone; the screen still follows
+  HostLink* host = machine().host;
+  if (host == nullptr || !host->console_output(data, size)) {
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::write(1, data + done, size - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // the host's output is gone; the screen still follows
+      }
     }
   }
   TextScreen& text = machine().text;

@@ -18,6 +18,11 @@ class HostLink {
   virtual void video_mode_set(int /*mode*/) {}
   // The BIOS cursor was set (text modes).
   virtual void cursor_set(int /*row*/, int /*col*/) {}
+  // The program wrote `size` bytes of code page 437 to the console. A host
+  // that shows them on a terminal of another character set writes them in
+  // that set and returns true; false sends the bytes to the host's standard
+  // output as they are.
+  virtual bool console_output(const char* /*data*/, size_t /*size*/) { return false; }
   // The processor calls this after every slice of PC time it runs (see
   // pc/cpu.h): a host that keeps PC time to its own clock waits here while
   // PC time is ahead, and a window stays responsive during long tones; it

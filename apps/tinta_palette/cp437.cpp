@@ -1,87 +1,17 @@
-// Code page 437 and UTF-8.
+// Code page 437 and UTF-8, for library files and today's formats.
 #include "apps/tinta_palette/cp437.h"
 
-#include <array>
-#include <cstdint>
 #include <cstdio>
 
+#include "pc/code_page_437.h"
+
 namespace tinta_palette {
-namespace {
 
-// The glyphs of the control codes 0x00 to 0x1F.
-constexpr std::array<char32_t, 32> low_glyphs = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr char32_t house = 0x2302;
-
-// 0x80 to 0xFF.
-constexpr std::array<char32_t, 128> high_half = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-char32_t code_point_of(unsigned char c) {
-  if (c < 0x20) return low_glyphs[c];
-  if (c == 0x7F) return house;
-  if (c >= 0x80) return high_half[c - 0x80];
-  return c;
-}
-
-// The next code point of UTF-8 text from `at`; false for bytes that are
-// not UTF-8 (overlong forms and surrogates included).
-bool next_code_point(const std::string& text, size_t& at, char32_t& cp) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  int extra = 0;
-  char32_t smallest = 0;
-  if (lead < 0x80) {
-    cp = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    cp = lead & 0x1F, extra = 1, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    cp = lead & 0x0F, extra = 2, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    cp = lead & 0x07, extra = 3, smallest = 0x10000;
-  } else {
-    return false;
-  }
-  if (at + static_cast<size_t>(extra) >= text.size()) return false;
-  for (int i = 1; i <= extra; ++i) {
-    const unsigned char b = byte(at + i);
-    if ((b & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  at += static_cast<size_t>(extra) + 1;
-  return true;
-}
-
-}  // namespace
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void append_utf8(std::string& out, char32_t cp) { pc::append_utf8(out, cp); }
 
 std::string utf8_of_cp437(const std::string& text) {
   std::string out;
-  for (unsigned char c : text) append_utf8(out, code_point_of(c));
+  for (unsigned char c : text) pc::append_utf8(out, pc::cp437_glyph(c));
   return out;
 }
 
@@ -89,24 +19,18 @@ bool cp437_of_utf8(const std::string& text, std::string& out, std::string& error
   out.clear();
   for (size_t at = 0; at < text.size();) {
     char32_t cp = 0;
-    if (!next_code_point(text, at, cp)) {
+    if (!pc::next_utf8_code_point(text, at, cp)) {
       error = "it is not UTF-8 text";
       return false;
     }
-    if (cp >= 0x20 && cp < 0x7F) {
-      out += static_cast<char>(cp);
-      continue;
-    }
-    int found = -1;
-    for (int i = 0; i < 128 && found < 0; ++i)
-      if (high_half[i] == cp) found = 0x80 + i;
-    if (found < 0) {
+    const int code = pc::cp437_of_code_point(cp);
+    if (code < 0) {
       char what[64];
       std::snprintf(what, sizeof what, "U+%04X has no place in code page 437", static_cast<unsigned>(cp));
       error = what;
       return false;
     }
-    out += static_cast<char>(found);
+    out += static_cast<char>(code);
   }
   return true;
 }

@@ -156,9 +156,9 @@ TEST(KeybeepRun, HeadlessTheShotDrawsTheTextScreenInTheFontAndTheDumpHoldsIt) {
   ASSERT_EQ(h, 400);
   pc::Font font;
   ASSERT_TRUE(font.load(pc::default_font_path, error)) << error;
-  // Rows 0 to 2 as the program wrote them, every pixel of every cell; no
-  // cursor in a shot.
-  const std::string rows[] = {"keybeep ready", "key 97", "key 176"};
+  // Rows 0 to 2 as the program wrote them, every pixel of every cell (the
+  // code page's shade block too); no cursor in a shot.
+  const std::string rows[] = {"keybeep ready", "key 97", "key 176 \xB0"};
   int wrong = 0;
   for (int row = 0; row < 3; ++row) {
     const std::string text = rows[row] + std::string(80 - rows[row].size(), ' ');
@@ -171,7 +171,7 @@ TEST(KeybeepRun, HeadlessTheShotDrawsTheTextScreenInTheFontAndTheDumpHoldsIt) {
   }
   EXPECT_EQ(wrong, 0);
   const std::string screen = host_test::read_file(dir.file("s.txt"));
-  EXPECT_EQ(screen.rfind("keybeep ready\nkey 97\nkey 176\nkey 113\nbye\n\n", 0), 0u) << screen;
+  EXPECT_EQ(screen.rfind("keybeep ready\nkey 97\nkey 176 \xB0\nkey 113\nbye\n\n", 0), 0u) << screen;
 }
 
 TEST(KeybeepRun, AGraphicsModeLeftSetIsPutBackToText) {

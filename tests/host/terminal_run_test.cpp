@@ -20,10 +20,10 @@ class TmuxSession {
   ~TmuxSession() { tmux("kill-server"); }
 
   int tmux(const std::string& args) {
-    return std::system(("tmux -L " + socket_ + " " + args + " >/dev/null 2>&1").c_str());
+    return std::system(("tmux -u -L " + socket_ + " " + args + " >/dev/null 2>&1").c_str());
   }
   // The standard output of a tmux command, and of a shell command.
-  std::string output(const std::string& args) { return shell_output("tmux -L " + socket_ + " " + args); }
+  std::string output(const std::string& args) { return shell_output("tmux -u -L " + socket_ + " " + args); }
   std::string shell_output(const std::string& command) {
     const std::string file = dir_.file("output.txt");
     std::system((command + " > " + file + " 2>/dev/null").c_str());
@@ -87,14 +87,16 @@ TEST(TerminalRun, KeysTypedOnTheTerminalReachTheProgram) {
   EXPECT_NE(err.find("no display found"), std::string::npos) << err;
 }
 
-// Starts keybeep in a fresh tmux pane with `options`, noting its PID; once
+// Starts keybeep in a fresh tmux pane (a UTF-8 terminal) with `options`,
+// and with LC_ALL set to `locale` when one is given, noting its PID; once
 // it has ended, the pane's shell writes the terminal's settings (stty -a)
 // and the exit status into the scratch directory.
 class KeybeepPane {
  public:
-  KeybeepPane(const host_test::ScratchDir& dir, const std::string& options) : dir_(dir), tmux_(dir) {
+  KeybeepPane(const host_test::ScratchDir& dir, const std::string& options, const std::string& locale = "")
+      : dir_(dir), tmux_(dir) {
     const std::string inner = "echo \\$\\$ > " + dir.file("pid") + "; exec " TEST_PROGRAM_DIR "/keybeep " + options;
-    const std::string command = "ulimit -c 0; cd " + dir.path().string() + "; env -u DISPLAY -u WAYLAND_DISPLAY sh -c '" +
+    const std::string command = "ulimit -c 0; cd " + dir.path().string() + "; env -u DISPLAY -u WAYLAND_DISPLAY " + (locale.empty() ? "" : "LC_ALL=" + locale + " ") + "sh -c '" +
                                 inner + "' 2>" + dir.file("err") + "; echo \\$? > " + dir.file("status.tmp") +
                                 "; stty -a > " + dir.file("stty") + "; mv " + dir.file("status.tmp") + " " +
                                 dir.file("status") + "; sleep 60";
@@ -158,6 +160,34 @@ TEST(TerminalRun, TheTerminalsKeysAreDecoded) {
   ASSERT_TRUE(pane.tmux().wait_for_file(dir.file("status")));
   EXPECT_EQ(host_test::read_file(dir.file("status")), "0\n");
   EXPECT_FALSE(KeybeepPane::is_raw(host_test::read_file(dir.file("stty"))));
+}
+
+// The PC's characters are code page 437: on a UTF-8 terminal what is typed
+// arrives as code page bytes and the console's bytes show as their glyphs;
+// under another locale bytes go through as they are.
+TEST(TerminalRun, CodePageCharactersTravelAsUtf8OnAUtf8Terminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  host_test::ScratchDir dir;
+  KeybeepPane pane(dir, "", "C.UTF-8");
+  ASSERT_TRUE(pane.ready());
+  pane.tmux().tmux("send-keys -t t -l '\xC3\xA9\xCE\xB1\xE2\x95\x94'");  // e acute, alpha, a box corner
+  EXPECT_TRUE(pane.tmux().wait_for("key 130 \xC3\xA9\nkey 224 \xCE\xB1\nkey 201 \xE2\x95\x94\n")) << pane.tmux().pane();
+  pane.tmux().tmux("send-keys -t t q");
+  ASSERT_TRUE(pane.tmux().wait_for_file(dir.file("status")));
+  EXPECT_EQ(host_test::read_file(dir.file("status")), "0\n");
+}
+
+TEST(TerminalRun, UnderALocaleOtherThanUtf8BytesGoThroughAsTheyAre) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  host_test::ScratchDir dir;
+  KeybeepPane pane(dir, "", "C");
+  ASSERT_TRUE(pane.ready());
+  pane.tmux().tmux("send-keys -t t -l '\xC3\xA9'");
+  // Each byte a key of its own; the lone bytes show as nothing on the pane.
+  EXPECT_TRUE(pane.tmux().wait_for("key 195\nkey 169\n")) << pane.tmux().pane();
+  pane.tmux().tmux("send-keys -t t q");
+  ASSERT_TRUE(pane.tmux().wait_for_file(dir.file("status")));
+  EXPECT_EQ(host_test::read_file(dir.file("status")), "0\n");
 }
 
 TEST(TerminalRun, CtrlF4ChangesTheDiskAndTypesNothing) {

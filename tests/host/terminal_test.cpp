@@ -1,6 +1,8 @@
 // Decoding what a terminal sends into PC keys.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/terminal.h"
 
 namespace {
@@ -41,6 +43,47 @@ TEST(TerminalKeys, SequencesBecomeExtendedKeysAndBytesThemselves) {
     decoder.flush(keys);
     EXPECT_EQ(keys, c.keys) << c.bytes + (c.bytes[0] == 27 ? 1 : 0);
   }
+}
+
+std::vector<int> decode(const char* bytes, bool utf8) {
+  host::TerminalKeyDecoder decoder(utf8);
+  std::vector<int> keys;
+  for (const char* p = bytes; *p; ++p) decoder.feed(static_cast<unsigned char>(*p), keys);
+  decoder.flush(keys);
+  return keys;
+}
+
+TEST(TerminalKeys, Utf8CharactersBecomeCodePage437Bytes) {
+  const DecodeCase cases[] = {
+      {"\xC3\xA9t\xC3\xA9", {0x82, 't', 0x82}},
+      {"\xCE\xB1\xE2\x96\x91\xC2\xA3", {0xE0, 0xB0, 0x9C}},
+      {"\xE2\x82\xAC" "a\xF0\x9F\x98\x80", {'a'}},  // no euro sign or emoji in the code page
+      {"\x80\xBF" "a", {'a'}},                      // stray continuation bytes
+      {"\xC3" "a", {'a'}},                          // cut short by a plain byte
+      {"\xC3\x1B[A", {x + 72}},                     // cut short by a sequence
+      {"\xC1\x81\xE0\x83\xA9" "b", {'b'}},          // overlong forms
+      {"\xED\xA0\x80" "c", {'c'}},                  // a surrogate
+      {"\x1B\xC3\xA9", {27, 0x82}},                 // Alt+letter as Esc and the letter
+      {"d\xE2\x96", {'d'}},                         // unfinished when the input pauses
+  };
+  for (const DecodeCase& c : cases) EXPECT_EQ(decode(c.bytes, true), c.keys) << c.bytes;
+}
+
+TEST(TerminalKeys, WithoutUtf8UpperBytesAreTakenAsTheyAre) {
+  EXPECT_EQ(decode("\xC3\xA9\x82", false), (std::vector<int>{0xC3, 0xA9, 0x82}));
+  EXPECT_EQ(decode("\x1B\x82", false), (std::vector<int>{27, 0x82}));
+}
+
+TEST(TerminalKeys, AUtf8CharacterSplitAcrossReadsWaitsForItsEnd) {
+  host::TerminalKeyDecoder decoder(true);
+  std::vector<int> keys;
+  decoder.feed(0xE2, keys);
+  decoder.feed(0x95, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(decoder.has_pending());
+  decoder.feed(0x94, keys);
+  EXPECT_EQ(keys, (std::vector<int>{0xC9}));
+  EXPECT_FALSE(decoder.has_pending());
 }
 
 TEST(TerminalKeys, ASequenceSplitAcrossReadsStillDecodes) {

@@ -1,7 +1,7 @@
 // A small DOS program for the host's end-to-end tests: prints a line,
-// calibrates the speed, then echoes the code of every key it reads, beeps
-// (tone 2) on 'b', sets the graphics mode on 'g' and the text mode on 't',
-// and ends on 'q'.
+// calibrates the speed, then echoes the code of every key it reads (and a
+// character of the upper half itself), beeps (tone 2) on 'b', sets the
+// graphics mode on 'g' and the text mode on 't', and ends on 'q'.
 #include <cstdio>
 
 #include "console/keys.h"
@@ -25,7 +25,10 @@ int keybeep(void) {
   for (;;) {
     int16_t code = 0;
     const int16_t extended = read_key(&code);
-    std::printf("key %d%s\n", code, extended ? " ext" : "");
+    if (!extended && code >= 128)
+      std::printf("key %d %c\n", code, code);  // the character itself, as the console shows it
+    else
+      std::printf("key %d%s\n", code, extended ? " ext" : "");
     if (extended) continue;
     switch (code) {
       case 'b':

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/window_keys.h"
+#include "pc/code_page_437.h"
 #include "pc/key_codes.h"
 
 namespace {
@@ -92,9 +93,10 @@ const TextCase text_cases[] = {
     {"ASCII as is", "aZ 9~!", {'a', 'Z', ' ', '9', '~', '!'}},
     {"Latin-1 letters", "\xC3\xA9\xC3\xBC\xC3\x84\xC3\xB1\xC3\x9F", {0x82, 0x81, 0x8E, 0xA4, 0xE1}},
     {"Latin-1 signs", "\xC2\xA3\xC2\xB0\xC2\xBD\xC2\xBF\xC2\xA0", {0x9C, 0xF8, 0xAB, 0xA8, 0xFF}},
+    {"Greek and box drawing", "\xCE\xB1\xE2\x96\x91\xE2\x95\x94", {0xE0, 0xB0, 0xC9}},
     {"no glyph in code page 437", "a\xC3\x80" "b\xC2\xA9" "c", {'a', 'b', 'c'}},
-    {"beyond Latin-1", "\xE2\x82\xAC\xF0\x9F\x98\x80x", {'x'}},
-    {"control characters", "\x7F\x01" "a", {'a'}},
+    {"euro sign and emoji", "\xE2\x82\xAC\xF0\x9F\x98\x80x", {'x'}},
+    {"control characters and their glyphs", "\x7F\x01\xE2\x98\xBA" "a", {'a'}},
     {"stray continuation byte", "\x80" "a", {'a'}},
     {"sequence cut short", "\xC3" "a", {'a'}},
     {"sequence cut off at the end", "a\xC3", {'a'}},
@@ -115,8 +117,8 @@ TEST(WindowKeys, Latin1MapsToDistinctCharactersOfTheUpperHalf) {
   std::vector<int> seen(256, 0);
   int mapped = 0;
   for (uint32_t cp = 0xA0; cp <= 0xFF; ++cp) {
-    const uint8_t code = host::cp437_of(cp);
-    if (!code) continue;
+    const int code = pc::cp437_of_code_point(cp);
+    if (code < 0) continue;
     ++mapped;
     EXPECT_GE(code, 0x80) << "U+" << std::hex << cp;
     EXPECT_EQ(seen[code]++, 0) << "U+" << std::hex << cp << " shares code " << int(code);
