@@ -23,23 +23,8 @@
 
 namespace install_test {
 
-inline std::string make_scratch_dir() {
-  char pattern[] = "/tmp/install-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "";
-}
-
-inline void remove_tree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    chmod(path.c_str(), 0755);
-    for (const std::string& name : support::entries(path)) remove_tree(path + "/" + name);
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
+inline std::string make_scratch_dir() { return support::make_scratch_dir("install"); }
+using support::remove_tree;
 
 // Every file and directory below `dir`, as "SUB/NAME" ("SUB/" for a
 // directory), sorted.

@@ -1,7 +1,6 @@
 // A scratch directory mounted as drive C for the DOS file tests, and small
 // helpers to put bytes on disk and read them back.
 #pragma once
-#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,29 +16,8 @@
 
 namespace files_test {
 
-inline std::string make_scratch_dir() {
-  char pattern[] = "/tmp/dosfiles-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "";
-}
-
-inline void remove_tree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    chmod(path.c_str(), 0755);
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") remove_tree(path + "/" + n);
-      }
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
+inline std::string make_scratch_dir() { return support::make_scratch_dir("dosfiles"); }
+using support::remove_tree;
 
 // Runs `body` in a child process that a stuck call cannot keep for ever and
 // returns what `body` returned, or 128 + the signal that ended the child.

@@ -1,8 +1,12 @@
 // Host files for the tests: whole files written and read back as bytes,
-// whether a path exists, and the names in a directory.
+// whether a path exists, the names in a directory, and scratch directories
+// made and removed.
 #pragma once
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <sstream>
@@ -40,6 +44,26 @@ inline std::vector<std::string> entries(const std::string& dir) {
     closedir(d);
   }
   return names;
+}
+
+// A new empty directory /tmp/PREFIX-XXXXXX; "" when none can be made.
+inline std::string make_scratch_dir(const std::string& prefix) {
+  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+// Removes `path` and everything below it, directories a test made
+// unwritable included; a link is removed, not followed.
+inline void remove_tree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    chmod(path.c_str(), 0755);
+    for (const std::string& name : entries(path)) remove_tree(path + "/" + name);
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
 }
 
 }  // namespace support

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/trace_lines.h"
 
 namespace tinta_run {
@@ -102,11 +103,7 @@ struct Options {
   std::vector<std::string> extra_args;
 };
 
-inline std::string scratch_dir() {
-  char pattern[] = "/tmp/palfile-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "";
-}
+inline std::string scratch_dir() { return support::make_scratch_dir("palfile"); }
 
 // A started run of TINTA.
 struct Started {
