@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "apps/frames/frame_file.h"
-#include "host/output_file.h"
+#include "host/png_writer.h"
 #include "pc/screen_render.h"
 
 namespace frames {
@@ -259,43 +259,11 @@ std::vector<uint32_t> rgb_of(const Picture16& picture) {
 }
 
 bool write_indexed_png(const std::string& path, const Picture16& picture, std::string& error) {
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) {
-    error = "cannot write " + path + ": the picture has no pixels";
-    return false;
-  }
-  host::OutputFile out;
-  if (!out.open(path, error)) return false;
-  std::string reason;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, png_failed, png_warned);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    error = "cannot write " + path + ": out of memory";
-    return false;
-  }
-  png_color entries[frame::colours];
-  for (int c = 0; c < frame::colours; ++c) {
-    entries[c].red = pc::dac_to_8bit(picture.palette[3 * c]);
-    entries[c].green = pc::dac_to_8bit(picture.palette[3 * c + 1]);
-    entries[c].blue = pc::dac_to_8bit(picture.palette[3 * c + 2]);
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path + ": " + (reason.empty() ? out.failure() : reason);
-    return false;
-  }
-  png_init_io(png, out.stream());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, entries, frame::colours);
-  png_write_info(png, info);
-  for (int y = 0; y < picture.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(picture.pixels.data() + size_t(y) * picture.width));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out.commit(error);
+  std::vector<uint32_t> palette(frame::colours);
+  for (int c = 0; c < frame::colours; ++c)
+    palette[c] = pack(pc::dac_to_8bit(picture.palette[3 * c]), pc::dac_to_8bit(picture.palette[3 * c + 1]),
+                      pc::dac_to_8bit(picture.palette[3 * c + 2]));
+  return host::write_indexed_png(path, picture.width, picture.height, palette, picture.pixels, error);
 }
 
 }  // namespace frames

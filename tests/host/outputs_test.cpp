@@ -1,6 +1,7 @@
 // The files the host writes: WAV recordings, PNG pictures and whole-file
 // output that never leaves a half-written target.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "host/output_file.h"
 #include "host/png_writer.h"
@@ -94,6 +95,33 @@ TEST(Png, WritesRgbThatReadsBackPixelForPixel) {
   EXPECT_FALSE(host_test::fs::exists(dir.file("bad.png")));
   host_test::write_file(dir.file("junk.png"), "not a png");
   EXPECT_FALSE(host::read_png(dir.file("junk.png"), rw, rh, back, error));
+}
+
+TEST(Png, WritesAnIndexedPictureWithItsPalette) {
+  host_test::ScratchDir dir;
+  const int w = 5, h = 2;
+  const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00AA55, 0x123456};
+  const std::vector<uint8_t> pixels = {0, 1, 2, 3, 1, 3, 3, 2, 1, 0};
+  std::string error;
+  ASSERT_TRUE(host::write_indexed_png(dir.file("i.png"), w, h, palette, pixels, error)) << error;
+  // Read back by libpng itself: a colour-mapped file whose pixels are the
+  // palette's colours.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, dir.file("i.png").c_str()));
+  EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+  EXPECT_EQ(image.colormap_entries, palette.size());
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  for (int i = 0; i < w * h; ++i) {
+    const uint32_t shown = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    EXPECT_EQ(shown, palette[pixels[i]]) << i;
+  }
+  // No palette, or pixels that do not match the size: refused, nothing written.
+  EXPECT_FALSE(host::write_indexed_png(dir.file("bad.png"), w, h, {}, pixels, error));
+  EXPECT_FALSE(host::write_indexed_png(dir.file("bad.png"), w, h + 1, palette, pixels, error));
+  EXPECT_FALSE(host_test::fs::exists(dir.file("bad.png")));
 }
 
 }  // namespace
