@@ -24,6 +24,8 @@ const char copy_command[] = "copy %s > %s";
 // Room for the target path, the longest group path, the longest name and
 // the separators, with a margin.
 constexpr size_t work_path_size = 128;
+// How much of a file and its copy are compared at a time.
+constexpr size_t copy_compare_bytes = 32768;
 
 struct GroupPaths {
   char source_directory[work_path_size];
@@ -65,13 +67,46 @@ bool ask_for_disk(int16_t disk) {
   }
 }
 
-// Copies one file into the current directory; false when the disk has
-// been taken out of the drive, which a missing file alone does not mean.
-bool copy_one(const char* source_file) {
+// Set when a file that is on the disk did not arrive in the target (a full
+// disk, a read-only file in the way): the copying goes on, but the run
+// cannot end as a complete installation.
+bool file_not_taken = false;
+
+// Whether the file `name` in the current directory holds what `source_file`
+// holds. A source that does not open is no file of the disk: it leaves a
+// gap and counts as copied.
+bool copy_arrived(const char* source_file, const char* name) {
+  FILE* source = dos_fopen(source_file, "rb");
+  if (!source) return true;
+  FILE* copy = dos_fopen(name, "rb");
+  bool same = copy != nullptr;
+  static char a[copy_compare_bytes], b[copy_compare_bytes];
+  while (same) {
+    const size_t n = std::fread(a, 1, sizeof a, source);
+    same = std::fread(b, 1, sizeof b, copy) == n && std::memcmp(a, b, n) == 0;
+    if (n < sizeof a) {
+      same = same && !std::ferror(source) && !std::ferror(copy);
+      break;
+    }
+  }
+  std::fclose(source);
+  if (copy) std::fclose(copy);
+  return same;
+}
+
+// Copies one file of the disk, `name` in `source_directory`, into the
+// current directory; false when the disk has been taken out of the drive,
+// which a missing file alone does not mean.
+bool copy_one(const char* source_directory, const char* name) {
+  char source_file[work_path_size];
+  std::snprintf(source_file, sizeof source_file, "%s", source_directory);
+  append(source_file, sizeof source_file, name);
   std::snprintf(install_state.line_buffer, install_line_size, copy_command, source_file,
                 install_state.scratch_path);
   dos_system(install_state.line_buffer);
-  return !drive_not_ready(install_state.source_drive[0]);
+  if (drive_not_ready(install_state.source_drive[0])) return false;
+  if (!copy_arrived(source_file, name)) file_not_taken = true;
+  return true;
 }
 
 // Copies group `group`'s files and creates its directories. 0, or 1 with
@@ -81,25 +116,25 @@ int16_t copy_group(int16_t group) {
   GroupPaths paths;
   build_group_paths(group, paths);
 
+  // The final backslash goes, except the root's: "C:" alone would name the
+  // drive's current directory, wherever the last group left it.
   char* target = paths.target_directory;
   const size_t end = std::strlen(target) - 1;
-  target[end] = '\0';
+  const bool root = end == 2;
+  if (!root) target[end] = '\0';
   if (dos_chdir(target) != 0) {
     show_message(message::path_not_found, 0, nullptr);
     return 1;
   }
 
   const bool frames = group >= first_frame_group;
-  char source_file[work_path_size];
+  char name[work_path_size];
   for (int16_t i = 0; i < g.file_count; ++i) {
-    std::snprintf(source_file, sizeof source_file, "%s", paths.source_directory);
-    if (frames) {
-      append(source_file, sizeof source_file, file_names[g.first_file]);
-      append(source_file, sizeof source_file, frame_extension);
-    } else {
-      append(source_file, sizeof source_file, file_names[g.first_file + i]);
-    }
-    const bool disk_there = copy_one(source_file);
+    if (frames)
+      std::snprintf(name, sizeof name, "%s%s", file_names[g.first_file], frame_extension);
+    else
+      std::snprintf(name, sizeof name, "%s", file_names[g.first_file + i]);
+    const bool disk_there = copy_one(paths.source_directory, name);
     if (frames) next_frame_name(file_names[g.first_file], frame_number_position);
     if (!disk_there) {
       show_message(message::disk_unreadable, 0, nullptr);
@@ -107,7 +142,7 @@ int16_t copy_group(int16_t group) {
     }
   }
 
-  target[end] = '\\';
+  if (!root) target[end] = '\\';
   char new_directory[work_path_size];
   for (int16_t d = 0; d < g.directory_count; ++d) {
     std::snprintf(new_directory, sizeof new_directory, "%s%s", target,
@@ -139,14 +174,15 @@ void next_frame_name(char* name, int16_t position) {
 }
 
 int16_t copy_disks(void) {
+  file_not_taken = false;
   for (int16_t disk = 0; disk < disk_count; ++disk) {
     reset_screen();
     if (!ask_for_disk(disk)) return 1;
     const InstallDisk& d = install_disks[disk];
     for (int16_t group = d.first_group; group < d.first_group + d.group_count; ++group) {
-      if (group >= first_frame_group && install_state.partial) return 0;
+      if (group >= first_frame_group && install_state.partial) return file_not_taken ? 1 : 0;
       if (copy_group(group) != 0) return 1;
     }
   }
-  return 0;
+  return file_not_taken ? 1 : 0;
 }

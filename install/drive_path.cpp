@@ -132,9 +132,10 @@ int16_t check_target_path(const char* path) {
     state = path_state::invalid_drive;
   } else if (std::strpbrk(work, command_characters)) {
     state = path_state::invalid_path;
-  } else if (work[2] != '\0' && work[2] != '\\' && work[2] != '/') {
-    // "C:RV" would be read from the drive's current directory by the
-    // check and from each group's directory by the copying.
+  } else if (work[2] != '\\' && work[2] != '/') {
+    // "C:RV" and "C:" alone would be read from the drive's current
+    // directory by the check, but from the root or from each group's
+    // directory by the copying.
     state = path_state::invalid_path;
   } else if (upper(work[0]) == install_state.source_drive[0]) {
     // The distribution disk itself is no place to install to.

@@ -6,6 +6,7 @@
 // are exactly as they were.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,7 +163,9 @@ class InstallRun : public ::testing::Test {
     args.insert(args.end(), more.begin(), more.end());
     std::remove(path("screen.txt").c_str());
     // A run that hangs ends after a generous time with status 124.
-    args.insert(args.begin(), {"--kill-after=5", "120", std::string(BUILD_DIR) + "/reelsmith-install"});
+    args.insert(args.begin(), std::string(BUILD_DIR) + "/reelsmith-install");
+    args.insert(args.begin(), limit_.begin(), limit_.end());
+    args.insert(args.begin(), {"--kill-after=5", "120"});
     const support::RunResult ran = support::run_program("/usr/bin/timeout", args, root_);
     Outcome r;
     r.status = ran.status;
@@ -208,6 +211,9 @@ class InstallRun : public ::testing::Test {
 
   std::string root_;
   std::map<std::string, std::map<std::string, std::string>> untouched_;
+  // A command that runs the installer under a limit (prlimit and its
+  // options); empty: none.
+  std::vector<std::string> limit_;
 };
 
 // Complete: menu 1, drive A, C:\RV created, disk 1, the disk changed, disk
@@ -383,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"redirection", "C:\\RV>X", "Invalid path specification.\n"},
                       PathCase{"pipe", "C:\\RV|X", "Invalid path specification.\n"},
                       PathCase{"on_the_distribution_disk", "A:\\RV", "Invalid drive specification.\n"},
-                      PathCase{"relative_to_the_drive", "C:RV", "Invalid path specification.\n"}),
+                      PathCase{"relative_to_the_drive", "C:RV", "Invalid path specification.\n"},
+                      PathCase{"drive_alone", "C:", "Invalid path specification.\n"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 TEST_F(InstallRun, AnotherHardDiskAcceptedTakesTheCopies) {
@@ -414,6 +421,52 @@ TEST_F(InstallRun, PathOfSixtyFourCharactersTakesTheScratchNameBehindIt) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.commands, copies({0}, "C:\\" + name, 'A', false));
   EXPECT_EQ(tree("C/" + name), installed_tree(false));
+}
+
+TEST_F(InstallRun, RootOfADriveTakesTheTreeInTheRoot) {
+  // Groups in the root come after groups in subdirectories: each must
+  // land in the root itself, not where the last group left the drive.
+  const Outcome r = run("1<Enter><Enter>" + typed_path("C:\\") + "x<disk A>xx");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen() + path_screen(edited_path("C:\\")) +
+                       insert_disk(1) + insert_disk(2) + completion + complete);
+  EXPECT_EQ(r.commands, copies({0, 1}, "C:"));
+  EXPECT_EQ(tree("C"), installed_tree());
+}
+
+// --- Files the target does not take -----------------------------------------
+
+TEST_F(InstallRun, ReadOnlyFileInTheWayEndsWithErrorsAfterCopyingTheRest) {
+  ASSERT_EQ(run(complete_keys).status, 0);
+  support::write_file(path("C/RV/TINTA.EXE"), "an older TINTA");
+  chmod(path("C/RV/TINTA.EXE").c_str(), 0444);
+  support::write_file(path("C/RV/BESTHUES"), "changed since");
+  const Outcome r = run("1<Enter><Enter><Enter>x<disk A>xx");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen() + path_screen() + insert_disk(1) +
+                       insert_disk(2) + with_errors);
+  // Every copy was tried; the one in the way stays as it was.
+  EXPECT_EQ(r.commands, copies({0, 1}, "C:\\RV"));
+  EXPECT_EQ(support::read_file(path("C/RV/TINTA.EXE")), "an older TINTA");
+  EXPECT_EQ(support::read_file(path("C/RV/BESTHUES")), "BESTHUES library\r\n");
+  EXPECT_EQ(support::read_file(path("C/RV/RVTMP")), "        1 file(s) copied\r\n");
+}
+
+TEST_F(InstallRun, FullTargetEndsWithErrorsAndLeavesNoPartOfAFile) {
+  // A size limit makes every write past it fail, as a full disk does:
+  // TINTA.EXE does not fit, the small files do.
+  support::write_file(path("DISK1/TINTA.EXE"), std::string(400000, 't'));
+  limit_ = {"/usr/bin/prlimit", "--fsize=300000", "--"};
+  const Outcome r = run("2<Enter><Enter><Enter>yx");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, opening + menu_line("2") + drive_screen() + path_screen() + create_question +
+                       insert_disk(1) + with_errors);
+  EXPECT_EQ(r.commands, copies({0}, "C:\\RV", 'A', false));
+  std::vector<std::string> want = installed_tree(false);
+  want.erase(std::find(want.begin(), want.end(), "TINTA.EXE"));
+  want.push_back("RVTMP");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(tree("C/RV"), want);
 }
 
 // --- Disks ------------------------------------------------------------------

@@ -62,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"existing_directory", "C:\\EXISTS", "", 0, "", {}, 'C', {}, {}},
         PathCase{"existing_with_backslash", "C:\\EXISTS\\", "", 0, "", {}, 'C', {}, {}},
         PathCase{"root", "C:\\", "", 0, "", {}, 'C', {}, {}},
-        PathCase{"drive_alone", "C:", "", 0, "", {}, 'C', {}, {}},
         PathCase{"created_on_yes", "C:\\NEW", "y", 0, question, {}, 'C', {"C/NEW"}, {}},
         PathCase{"created_on_upper_yes", "C:\\EXISTS\\NEW", "Y", 0, question, {}, 'C',
                  {"C/EXISTS/NEW"}, {}},
@@ -87,9 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"comma", "C:\\A,B", "", 1, invalid_path, {}, 'C', {}, {}},
         PathCase{"semicolon", "C:\\A;B", "", 1, invalid_path, {}, 'C', {}, {}},
         PathCase{"equals", "C:\\A=B", "", 1, invalid_path, {}, 'C', {}, {}},
-        // A path relative to the drive's current directory would be read
-        // from a different directory by each group of the copying.
+        // A path relative to the drive's current directory, or the drive
+        // alone, would be read from a different directory by the copying.
         PathCase{"relative_to_drive", "C:RV", "", 1, invalid_path, {}, 'C', {}, {"C/RV"}},
+        PathCase{"drive_alone", "C:", "", 1, invalid_path, {}, 'C', {}, {}},
+        PathCase{"other_drive_alone", "D:", "", 1, invalid_path, {}, 'C', {}, {}},
         PathCase{"empty_drive_b", "B:\\RV", "", 3, "Drive will not respond.\n", {}, 'C', {}, {}},
         PathCase{"source_floppy_itself", "A:\\RV", "", 2, invalid_drive, {}, 'C', {}, {"DISK1/RV"}},
         PathCase{"source_floppy_lower_case", "a:\\RV", "", 2, invalid_drive, {}, 'C', {},
