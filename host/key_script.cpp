@@ -1,10 +1,14 @@
 // Parsing key scripts: plain characters, named keys and host directives.
 #include "host/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "pc/key_codes.h"
 
@@ -160,18 +164,40 @@ bool parse_key_script(const std::string& text, KeyScript& script, std::string& e
 }
 
 bool load_key_script(const std::string& path, KeyScript& script, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the key script " + path;
+  // Read with a bound: a pipe (a shell's <(...)) is read to its end, but a
+  // device that never ends (/dev/zero) or a huge file is refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read the key script " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read the key script " + path;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    error = "cannot read the key script " + path + ": " + std::strerror(EISDIR);
     return false;
   }
-  if (!parse_key_script(text.str(), script, error)) {
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read the key script " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > max_script_bytes) {
+      error = "the key script " + path + " is too large (more than " + std::to_string(max_script_bytes) +
+              " bytes)";
+      ::close(fd);
+      return false;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!parse_key_script(text, script, error)) {
     error = path + ": " + error;
     return false;
   }

@@ -2,6 +2,7 @@
 // angle brackets for special keys and for the host's own directives
 // (pauses, screen shots and disk changes).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,12 @@ using KeyScript = std::vector<ScriptStep>;
 // was.
 bool parse_key_script(const std::string& text, KeyScript& script, std::string& error);
 
-// Reads the script file at `path` and appends its steps (as parse_key_script).
+// The largest key script file that is read: 16 MiB.
+constexpr size_t max_script_bytes = size_t{16} << 20;
+
+// Reads the script file at `path` (a named pipe to its end) and appends its
+// steps (as parse_key_script); a directory, a file larger than
+// max_script_bytes or a device that never ends gets a message in `error`.
 bool load_key_script(const std::string& path, KeyScript& script, std::string& error);
 
 }  // namespace host

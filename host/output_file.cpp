@@ -1,24 +1,80 @@
-// Whole-file output: write beside the target, rename into place.
+// Whole-file output: write beside the target, rename into place; straight
+// into a pipe or a device.
 #include "host/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "pc/dos_temporaries.h"
+
 namespace host {
+namespace {
+
+std::string cannot(const std::string& path, int error_number) {
+  return "cannot write " + path + ": " + std::strerror(error_number);
+}
+
+// What `path` is now: 0 for nothing there (or a name that cannot be looked
+// at, which the write itself then reports), else its st_mode.
+mode_t kind_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+bool is_pipe_or_device(mode_t mode) { return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode); }
+
+// The permissions a file created now gets (0666 less the umask), for the
+// temporary, which is created private.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
 
 OutputFile::~OutputFile() { abandon(); }
 
 bool OutputFile::open(const std::string& path, std::string& error) {
   abandon();
   path_ = path;
-  temp_path_ = path + ".part" + std::to_string(::getpid());
   failed_ = false;
   saved_errno_ = 0;
-  stream_ = std::fopen(temp_path_.c_str(), "wb");
+  direct_ = false;
+  // Temporaries go when the program ends, by a signal too, and a write
+  // over the file-size limit fails instead of ending the program.
+  pc::prepare_for_writes();
+  const mode_t kind = kind_of(path);
+  if (S_ISDIR(kind)) {
+    error = cannot(path, EISDIR);
+    return false;
+  }
+  if (is_pipe_or_device(kind)) {
+    stream_ = std::fopen(path.c_str(), "wb");
+    if (!stream_) {
+      error = cannot(path, errno);
+      return false;
+    }
+    direct_ = true;
+    return true;
+  }
+  const int fd = pc::create_temporary(path, temp_path_);
+  if (fd < 0) {
+    error = cannot(path, errno);
+    temp_path_.clear();
+    return false;
+  }
+  slot_ = pc::register_temporary(temp_path_);
+  ::fchmod(fd, new_file_mode());
+  stream_ = ::fdopen(fd, "wb");
   if (!stream_) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = cannot(path, errno);
+    ::close(fd);
+    abandon();
     return false;
   }
   return true;
@@ -50,15 +106,17 @@ bool OutputFile::commit(std::string& error) {
     saved_errno_ = errno;
   }
   stream_ = nullptr;
-  if (!failed_ && std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+  if (!failed_ && !direct_ && std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
     failed_ = true;
     saved_errno_ = errno;
   }
   if (failed_) {
     error = "cannot write " + path_ + ": " + failure();
-    std::remove(temp_path_.c_str());
+    abandon();
     return false;
   }
+  pc::release_temporary(slot_);
+  slot_ = -1;
   temp_path_.clear();
   return true;
 }
@@ -72,6 +130,23 @@ void OutputFile::abandon() {
     std::remove(temp_path_.c_str());
     temp_path_.clear();
   }
+  pc::release_temporary(slot_);
+  slot_ = -1;
+}
+
+bool output_writable(const std::string& path, std::string& error) {
+  const mode_t kind = kind_of(path);
+  if (S_ISDIR(kind)) {
+    error = cannot(path, EISDIR);
+    return false;
+  }
+  if (is_pipe_or_device(kind)) {
+    if (::access(path.c_str(), W_OK) == 0) return true;
+    error = cannot(path, errno);
+    return false;
+  }
+  OutputFile probe;
+  return probe.open(path, error);
 }
 
 bool write_whole_file(const std::string& path, const std::string& text, std::string& error) {

@@ -1,6 +1,9 @@
 // A file the host writes whole: it goes to a temporary file beside the
 // target and is renamed over it only when complete, so a failed write
-// leaves the target as it was.
+// leaves the target as it was. The temporary is removed however the
+// program ends, by a signal too, and a write over the file-size limit is a
+// failed write. A target that is a pipe or a device (/dev/stdout, say) has
+// no file to put in its place: the output goes straight into it.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -14,10 +17,13 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // abandons a file not committed
 
-  // Creates the temporary file; false with a message in `error`.
+  // Creates the temporary file (or opens the pipe or device); false with a
+  // message in `error`, for a directory too.
   bool open(const std::string& path, std::string& error);
   FILE* stream() const { return stream_; }
   bool is_open() const { return stream_ != nullptr; }
+  // Whether the output goes straight into its target (a pipe or a device).
+  bool direct() const { return direct_; }
   // Writes `n` bytes; a failure is remembered and reported by commit().
   void write(const void* data, size_t n);
   // Flushes, closes and renames into place; false with a message when any
@@ -32,9 +38,15 @@ class OutputFile {
  private:
   std::string path_, temp_path_;
   FILE* stream_ = nullptr;
+  bool direct_ = false;
+  int slot_ = -1;  // the temporary's place in the registry of temporaries
   bool failed_ = false;
   int saved_errno_ = 0;
 };
+
+// Whether `path` could be written by an OutputFile, without changing
+// anything there (a pipe is not opened); false with a message in `error`.
+bool output_writable(const std::string& path, std::string& error);
 
 // Writes `text` to `path` as one whole file.
 bool write_whole_file(const std::string& path, const std::string& text, std::string& error);

@@ -101,17 +101,17 @@ int run_program(int argc, char** argv, int (*program)(void)) {
   }
 
   // Every output is created before the program starts, so a path that
-  // cannot be written stops the run before anything happens.
+  // cannot be written stops the run before anything happens. The trace,
+  // which is written straight into its file, is opened last, so that an
+  // unusable path of another output leaves an earlier trace as it was.
   TraceWriter trace;
   WavWriter wav;
   bool outputs_ok = true;
-  if (!options.trace_path.empty() && !trace.open(options.trace_path, error)) outputs_ok = false;
-  if (outputs_ok && !options.wav_path.empty() && !wav.open(options.wav_path, error))
+  if (!options.wav_path.empty() && !wav.open(options.wav_path, error)) outputs_ok = false;
+  if (outputs_ok && !options.screen_path.empty() && !output_writable(options.screen_path, error))
     outputs_ok = false;
-  if (outputs_ok && !options.screen_path.empty()) {
-    OutputFile probe;
-    if (!probe.open(options.screen_path, error)) outputs_ok = false;
-  }
+  if (outputs_ok && !options.trace_path.empty() && !trace.open(options.trace_path, error))
+    outputs_ok = false;
   if (!outputs_ok) {
     host->shutdown();
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());

@@ -25,6 +25,10 @@ SdlSubsystem::~SdlSubsystem() {
 
 bool SdlSubsystem::init(Uint32 flags, const char* what, std::string& error) {
   if (flags_) return true;
+  // A signal (SIGINT, SIGTERM) ends the program as it does without a
+  // window, rather than becoming a quit event that would end it with the
+  // status of a normal end.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!sdl_ok(SDL_InitSubSystem(flags), what, error)) return false;
   flags_ = flags;
   return true;

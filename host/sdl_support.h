@@ -30,7 +30,8 @@ std::string sdl_error(const char* what);
 bool sdl_ok(int result, const char* what, std::string& error);
 
 // One SDL subsystem (SDL_INIT_VIDEO, SDL_INIT_AUDIO) held for the lifetime of
-// this object; SDL itself counts the holders.
+// this object; SDL itself counts the holders. SDL takes no signals: they
+// keep their own actions.
 class SdlSubsystem {
  public:
   SdlSubsystem() = default;

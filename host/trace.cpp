@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/dos_temporaries.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -48,6 +49,8 @@ TraceWriter::~TraceWriter() {
 bool TraceWriter::open(const std::string& path, std::string& error) {
   std::string ignored;
   close(ignored);
+  // A write over the file-size limit fails instead of ending the program.
+  pc::prepare_for_writes();
   stream_ = std::fopen(path.c_str(), "w");
   if (!stream_) {
     error = "cannot write the trace " + path + ": " + std::strerror(errno);
@@ -55,6 +58,7 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
   }
   owned_ = true;
   failed_ = false;
+  saved_errno_ = 0;
   path_ = path;
   return true;
 }
@@ -65,19 +69,26 @@ void TraceWriter::open(FILE* stream) {
   stream_ = stream;
   owned_ = false;
   failed_ = false;
+  saved_errno_ = 0;
   path_ = "the trace";
 }
 
 bool TraceWriter::close(std::string& error) {
   if (!stream_) return true;
-  if (std::fflush(stream_) != 0 || std::ferror(stream_)) failed_ = true;
-  if (owned_ && std::fclose(stream_) != 0) failed_ = true;
+  if ((std::fflush(stream_) != 0 || std::ferror(stream_)) && !failed_) fail();
+  if (owned_ && std::fclose(stream_) != 0 && !failed_) fail();
   stream_ = nullptr;
   if (failed_) {
-    error = "cannot write the trace " + path_ + ": " + std::strerror(errno);
+    error = "cannot write the trace " + path_ + ": " +
+            (saved_errno_ ? std::strerror(saved_errno_) : "write failed");
     return false;
   }
   return true;
+}
+
+void TraceWriter::fail() {
+  failed_ = true;
+  saved_errno_ = errno;
 }
 
 uint64_t TraceWriter::now_us() const { return pc::machine().clock.now_us(); }
@@ -85,9 +96,13 @@ uint64_t TraceWriter::now_us() const { return pc::machine().clock.now_us(); }
 void TraceWriter::line(const std::string& fields, uint64_t time_us) {
   if (!stream_) return;
   const std::string text = "{" + fields + ",\"t\":" + json_ms(time_us / 1000.0) + "}\n";
-  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) failed_ = true;
+  if (failed_) return;
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
+    fail();
+    return;
+  }
   // A line at a time: whoever reads the trace sees whole events.
-  if (std::fflush(stream_) != 0) failed_ = true;
+  if (std::fflush(stream_) != 0) fail();
 }
 
 void TraceWriter::mode_set(int mode) {

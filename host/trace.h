@@ -48,10 +48,13 @@ class TraceWriter : public pc::MachineObserver {
   // Writes `{fields,"t":ms}` and a line feed; `fields` without braces.
   void line(const std::string& fields, uint64_t time_us);
   uint64_t now_us() const;
+  // A write failed: nothing more is written, and close() reports why.
+  void fail();
 
   FILE* stream_ = nullptr;
   bool owned_ = false;
   bool failed_ = false;
+  int saved_errno_ = 0;
   std::string path_;
 };
 

@@ -40,6 +40,14 @@ std::string wav_header(uint32_t data_bytes, int sample_rate) {
 
 bool WavWriter::open(const std::string& path, std::string& error) {
   if (!out_.open(path, error)) return false;
+  // The header, which holds the sizes, is written last, over the
+  // placeholder: a pipe cannot be rewound to it.
+  if (out_.direct() && std::fseek(out_.stream(), 0, SEEK_CUR) != 0) {
+    error = "cannot write " + path +
+            ": the WAV header is written last, at the start, and a pipe cannot go back there";
+    out_.abandon();
+    return false;
+  }
   const std::string placeholder = wav_header(0, synth_.sample_rate());
   out_.write(placeholder.data(), placeholder.size());
   data_bytes_ = 0;

@@ -1,6 +1,9 @@
 // The key script parser: what each piece of script text types, and the
-// texts it refuses.
+// texts it refuses; script files, pipes and what cannot be read as one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include "host/key_script.h"
 #include "host_support.h"
@@ -83,7 +86,7 @@ TEST(KeyScript, TheErrorNamesTheUnknownName) {
   EXPECT_NE(error.find("<Entre>"), std::string::npos) << error;
 }
 
-TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
+TEST(KeyScript, LoadsAFileOrAPipeAndReportsWhatCannotBeRead) {
   host_test::ScratchDir dir;
   host_test::write_file(dir.file("keys.txt"), "b\n<Up>\r\nq\n");
   KeyScript script;
@@ -93,6 +96,21 @@ TEST(KeyScript, LoadsAFileAndReportsAMissingOne) {
 
   EXPECT_FALSE(host::load_key_script(dir.file("none.txt"), script, error));
   EXPECT_NE(error.find("none.txt"), std::string::npos);
+
+  // A named pipe (a shell's <(...)) is read to its end.
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { host_test::write_file(fifo, "x<Enter>"); });
+  script.clear();
+  EXPECT_TRUE(host::load_key_script(fifo, script, error)) << error;
+  writer.join();
+  EXPECT_EQ(script, (KeyScript{key('x'), key(key::enter)}));
+
+  // A directory, and a device that never ends, are refused with a reason.
+  EXPECT_FALSE(host::load_key_script(dir.path().string(), script, error));
+  EXPECT_NE(error.find("directory"), std::string::npos) << error;
+  EXPECT_FALSE(host::load_key_script("/dev/zero", script, error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
 
   host_test::write_file(dir.file("bad.txt"), "<Nope>");
   EXPECT_FALSE(host::load_key_script(dir.file("bad.txt"), script, error));

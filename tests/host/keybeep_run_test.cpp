@@ -2,6 +2,11 @@
 // scripts, trace, WAV, screen dump and shots, and the errors that stop a
 // run before the program starts.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "host/png_writer.h"
 #include "pc/font.h"
@@ -222,6 +227,11 @@ TEST(KeybeepRun, BadOptionsAndScriptsStopTheRunBeforeItStarts) {
       {{"--headless", "--font", "no-such-font.psf", "--type", "q"}, "no-such-font.psf"},
       {{"--headless", "--trace", "no/dir/t.jsonl", "--type", "q"}, "t.jsonl"},
       {{"--headless", "--wav", "no/dir/w.wav", "--type", "q"}, "w.wav"},
+      {{"--headless", "--screen", ".", "--type", "q"}, "directory"},
+      {{"--headless", "--keys", ".", "--type", "q"}, "directory"},
+      {{"--headless", "--keys", "/dev/zero"}, "too large"},
+      {{"--headless", "--cpu-speed", "nan", "--type", "q"}, "--cpu-speed"},
+      {{"--headless", "--cpu-speed", "1e300", "--type", "q"}, "--cpu-speed"},
   };
   for (const BadCase& c : cases) {
     const RunResult r = host_test::run(keybeep, c.args, dir);
@@ -231,6 +241,66 @@ TEST(KeybeepRun, BadOptionsAndScriptsStopTheRunBeforeItStarts) {
   }
   // An unknown option also shows the usage.
   EXPECT_NE(host_test::run(keybeep, {"--bogus"}, dir).err.find("usage:"), std::string::npos);
+  // Nothing was written, and nothing was left beside where it would have been.
+  EXPECT_EQ(support::entries(dir.path().string()), std::vector<std::string>{"bad.txt"});
+
+  // The trace, written as the run goes, is not opened before every other
+  // output is known to be writable: an earlier trace stays as it was.
+  for (const char* other : {"--wav", "--screen"}) {
+    host_test::write_file(dir.file("t.jsonl"), "the last run's trace\n");
+    const RunResult r =
+        host_test::run(keybeep, {"--headless", "--trace", "t.jsonl", other, "no/dir/out", "--type", "q"}, dir);
+    EXPECT_EQ(r.status, 2) << other;
+    EXPECT_EQ(host_test::read_file(dir.file("t.jsonl")), "the last run's trace\n") << other;
+  }
+}
+
+// Runs keybeep under a shell that first runs `setup` (a ulimit, say).
+RunResult run_under_shell(const std::string& setup, const std::string& args, const ScratchDir& dir) {
+  return host_test::run("/bin/sh", {"-c", setup + "; exec " + keybeep + " " + args}, dir);
+}
+
+TEST(KeybeepRun, AnOutputOverTheFileSizeLimitIsAFailedWriteNotACrash) {
+  ScratchDir dir;
+  host_test::write_file(dir.file("w.wav"), "the last run's WAV");
+  // Two tones and 300 ms of silence: about 80 KB of WAV against a limit of
+  // 16 KiB; the trace and the screen fit.
+  const RunResult r = run_under_shell(
+      "ulimit -f 16", "--headless --type 'b<wait 300>q' --wav w.wav --trace t.jsonl --screen s.txt", dir);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("w.wav"), std::string::npos) << r.err;
+  EXPECT_EQ(host_test::read_file(dir.file("w.wav")), "the last run's WAV");
+  EXPECT_NE(host_test::read_file(dir.file("s.txt")).find("bye"), std::string::npos);
+  EXPECT_EQ(support::entries(dir.path().string()).size(), 3u) << "no temporary is left";
+}
+
+TEST(KeybeepRun, ASignalLeavesNoHalfWrittenRecordingBehind) {
+  ScratchDir dir;
+  // In real time the wait lasts; the signal comes while the WAV is being
+  // recorded.
+  const std::string out = dir.file("out.txt");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    support::redirect_standard_streams(out, dir.file("err.txt"));
+    const std::vector<std::string> args = {keybeep,    "--headless", "--real-time", "--type", "b<wait 60000>q",
+                                           "--wav",    "w.wav",      "--screen",    "s.txt"};
+    ::execv(keybeep.c_str(), support::argv_of(args).data());
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Until the tone has been recorded and the wait has begun.
+  for (int i = 0; i < 200 && host_test::read_file(out).find("key 98") == std::string::npos; ++i)
+    ::usleep(20000);
+  ::usleep(100000);
+  ::kill(pid, SIGTERM);
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the run should end by the signal";
+  EXPECT_EQ(WTERMSIG(wstatus), SIGTERM);
+  std::vector<std::string> names = support::entries(dir.path().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"err.txt", "out.txt"}));
 }
 
 TEST(KeybeepRun, WithoutADisplayItRunsInTheTerminalWithOneLineOfNotice) {

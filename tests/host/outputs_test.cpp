@@ -2,6 +2,10 @@
 // output that never leaves a half-written target.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "host/output_file.h"
 #include "host/png_writer.h"
@@ -55,6 +59,26 @@ TEST(WavWriter, AGateStillOpenAtTheEndClosesThere) {
   EXPECT_EQ(w.samples.back(), 0);
 }
 
+TEST(WavWriter, APipeIsRefusedBeforeAnythingIsRecordedAndADeviceTakesIt) {
+  host_test::ScratchDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got = "unread";
+  std::thread reader([&] { got = host_test::read_file(fifo); });
+  host::WavWriter to_pipe;
+  std::string error;
+  EXPECT_FALSE(to_pipe.open(fifo, error));
+  reader.join();
+  EXPECT_NE(error.find("pipe"), std::string::npos) << error;
+  EXPECT_EQ(got, "") << "nothing of a WAV reaches the pipe";
+
+  host::WavWriter to_device;
+  ASSERT_TRUE(to_device.open("/dev/null", error)) << error;
+  to_device.speaker_opened(1331, 0);
+  to_device.speaker_closed(1331, 0, 1000);
+  EXPECT_TRUE(to_device.finish(2000, error)) << error;
+}
+
 TEST(OutputFile, AFailedOrAbandonedWriteLeavesTheTargetAsItWas) {
   host_test::ScratchDir dir;
   const std::string target = dir.file("keep.txt");
@@ -75,6 +99,52 @@ TEST(OutputFile, AFailedOrAbandonedWriteLeavesTheTargetAsItWas) {
   int files = 0;
   for (const auto& e : host_test::fs::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+TEST(OutputFile, ANewFileGetsTheUsualPermissionsAndADirectoryIsRefused) {
+  host_test::ScratchDir dir;
+  const mode_t old_mask = ::umask(022);
+  std::string error;
+  const bool written = host::write_whole_file(dir.file("new.txt"), "x", error);
+  ::umask(old_mask);
+  ASSERT_TRUE(written) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  ::mkdir(dir.file("sub").c_str(), 0755);
+  host::OutputFile out;
+  EXPECT_FALSE(out.open(dir.file("sub"), error));
+  EXPECT_NE(error.find("directory"), std::string::npos) << error;
+  EXPECT_FALSE(host::output_writable(dir.file("sub"), error));
+  EXPECT_EQ(support::entries(dir.file("sub")).size(), 0u);
+}
+
+TEST(OutputFile, APipeOrADeviceTakesTheOutputStraightAndStaysWhatItIs) {
+  host_test::ScratchDir dir;
+  // A link to a device: written through, the link left in place.
+  const std::string null_link = dir.file("null");
+  ASSERT_EQ(::symlink("/dev/null", null_link.c_str()), 0);
+  std::string error;
+  EXPECT_TRUE(host::output_writable(null_link, error)) << error;
+  EXPECT_TRUE(host::write_whole_file(null_link, "gone", error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::lstat(null_link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // A named pipe: checking it opens nothing, writing hands the reader all.
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(host::output_writable(fifo, error)) << error;
+  std::string got;
+  std::thread reader([&] { got = host_test::read_file(fifo); });
+  EXPECT_TRUE(host::write_whole_file(fifo, "the screen\n", error)) << error;
+  reader.join();
+  EXPECT_EQ(got, "the screen\n");
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // Nothing else appeared beside them.
+  EXPECT_EQ(support::entries(dir.path().string()).size(), 2u);
 }
 
 TEST(Png, WritesRgbThatReadsBackPixelForPixel) {
