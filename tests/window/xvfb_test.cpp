@@ -1,6 +1,7 @@
 // Programs in a real window on a virtual X display: the keys typed into
 // TINTA's window change the bar's colour as the DAC says, and Q or closing
-// the window ends the program with status 0; a text-mode program's screen
+// the window ends the program with status 0, a signal ends it as the signal
+// does; a text-mode program's screen
 // is drawn in the font and takes keys; Ctrl+F4 changes the disk; Alt+Enter
 // there and back leaves the picture in place; the title names the colour
 // under the pointer; without a sound device one line says so.
@@ -102,6 +103,23 @@ class Child {
   }
 
   bool running() const { return pid_ > 0; }
+
+  // Sends `sig` and waits up to `limit` for the end: the signal that ended
+  // the child, or -1 - its exit status when it exited; none if it runs on.
+  std::optional<int> signal_end(int sig, std::chrono::steady_clock::duration limit) {
+    if (pid_ <= 0) return std::nullopt;
+    ::kill(pid_, sig);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFSIGNALED(status) ? WTERMSIG(status) : -1 - WEXITSTATUS(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
 
   void kill() {
     if (pid_ <= 0) return;
@@ -339,6 +357,17 @@ TEST_F(XvfbTest, ClosingTheWindowEndsWithStatusZero) {
   display_.request_close(w);
   EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0))
       << read_file(work_ / "err.txt");
+}
+
+TEST_F(XvfbTest, ASignalEndsTheProgramAsItWouldWithoutAWindow) {
+  // Not a quit that would end it with the status of a normal end: an
+  // installer stopped by SIGTERM has not succeeded.
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    start_tinta();
+    ASSERT_NE(find_window(), 0u) << read_file(work_ / "err.txt");
+    EXPECT_EQ(tinta_run_.signal_end(sig, patience), std::optional<int>(sig)) << read_file(work_ / "err.txt");
+  }
 }
 
 TEST_F(XvfbTest, ATextModeProgramsScreenIsDrawnInTheFontAndTakesKeys) {
