@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/headless.h"
 #include "host/key_script.h"
@@ -50,6 +53,35 @@ bool build_script(const HostOptions& options, KeyScript& script, std::string& er
   return true;
 }
 
+// Whether two outputs name one file, so that the one written last would
+// replace the other. A pipe or a device may take several.
+bool same_file(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(a, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) return false;
+  if (fs::equivalent(a, b, ec)) return true;
+  std::error_code ec_a, ec_b;
+  const fs::path path_a = fs::weakly_canonical(fs::absolute(a, ec_a), ec_a);
+  const fs::path path_b = fs::weakly_canonical(fs::absolute(b, ec_b), ec_b);
+  return !ec_a && !ec_b && path_a == path_b;
+}
+
+bool outputs_distinct(const HostOptions& options, std::string& error) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--trace", &options.trace_path}, {"--wav", &options.wav_path}, {"--screen", &options.screen_path}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      if (outputs[i].second->empty() || outputs[j].second->empty()) continue;
+      if (!same_file(*outputs[i].second, *outputs[j].second)) continue;
+      error = std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, " +
+              *outputs[j].second;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv, int (*program)(void)) {
@@ -63,6 +95,10 @@ int run_program(int argc, char** argv, int (*program)(void)) {
   if (options.help) {
     std::fputs(usage_text(name.c_str()).c_str(), stdout);
     return 0;
+  }
+  if (!outputs_distinct(options, error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return usage_status;
   }
   KeyScript script;
   if (!build_script(options, script, error)) {

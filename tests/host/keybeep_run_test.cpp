@@ -230,6 +230,8 @@ TEST(KeybeepRun, BadOptionsAndScriptsStopTheRunBeforeItStarts) {
       {{"--headless", "--screen", ".", "--type", "q"}, "directory"},
       {{"--headless", "--keys", ".", "--type", "q"}, "directory"},
       {{"--headless", "--keys", "/dev/zero"}, "too large"},
+      {{"--headless", "--trace", "out", "--wav", "./out", "--type", "q"}, "same file"},
+      {{"--headless", "--screen", "out", "--trace", "out", "--type", "q"}, "same file"},
       {{"--headless", "--cpu-speed", "nan", "--type", "q"}, "--cpu-speed"},
       {{"--headless", "--cpu-speed", "1e300", "--type", "q"}, "--cpu-speed"},
   };
