@@ -94,24 +94,25 @@ bool copy_arrived(const char* source_file, const char* name) {
   return same;
 }
 
-// Copies one file of the disk, `name` in `source_directory`, into the
-// current directory; false when the disk has been taken out of the drive,
-// which a missing file alone does not mean.
-bool copy_one(const char* source_directory, const char* name) {
+// Copies one file of disk `disk`, `name` in `source_directory`, into the
+// current directory; false when the disk has been taken out of the drive
+// or another disk put in, which a missing file alone does not mean.
+bool copy_one(int16_t disk, const char* source_directory, const char* name) {
   char source_file[work_path_size];
   std::snprintf(source_file, sizeof source_file, "%s", source_directory);
   append(source_file, sizeof source_file, name);
   std::snprintf(install_state.line_buffer, install_line_size, copy_command, source_file,
                 install_state.scratch_path);
   dos_system(install_state.line_buffer);
-  if (drive_not_ready(install_state.source_drive[0])) return false;
+  if (drive_not_ready(install_state.source_drive[0]) || !find_check_file(disk_check_files[disk]))
+    return false;
   if (!copy_arrived(source_file, name)) file_not_taken = true;
   return true;
 }
 
-// Copies group `group`'s files and creates its directories. 0, or 1 with
-// the failure's message shown.
-int16_t copy_group(int16_t group) {
+// Copies group `group`'s files from disk `disk` and creates its
+// directories. 0, or 1 with the failure's message shown.
+int16_t copy_group(int16_t disk, int16_t group) {
   const InstallGroup& g = install_groups[group];
   GroupPaths paths;
   build_group_paths(group, paths);
@@ -134,7 +135,7 @@ int16_t copy_group(int16_t group) {
       std::snprintf(name, sizeof name, "%s%s", file_names[g.first_file], frame_extension);
     else
       std::snprintf(name, sizeof name, "%s", file_names[g.first_file + i]);
-    const bool disk_there = copy_one(paths.source_directory, name);
+    const bool disk_there = copy_one(disk, paths.source_directory, name);
     if (frames) next_frame_name(file_names[g.first_file], frame_number_position);
     if (!disk_there) {
       show_message(message::disk_unreadable, 0, nullptr);
@@ -181,7 +182,7 @@ int16_t copy_disks(void) {
     const InstallDisk& d = install_disks[disk];
     for (int16_t group = d.first_group; group < d.first_group + d.group_count; ++group) {
       if (group >= first_frame_group && install_state.partial) return file_not_taken ? 1 : 0;
-      if (copy_group(group) != 0) return 1;
+      if (copy_group(disk, group) != 0) return 1;
     }
   }
   return file_not_taken ? 1 : 0;

@@ -36,9 +36,14 @@ struct DiskTakenOut : pc::MachineObserver {
   int seen = 0;
 };
 
-TEST_F(InstallFlow, DiskTakenOutWhileCopyingEndsTheRunWithErrors) {
+// The disks of drive A: with one disk the drive is left empty when it
+// comes out; with two, the second disk takes the first one's place.
+class DiskTakenOutWhileCopying : public InstallFlow,
+                                 public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(DiskTakenOutWhileCopying, EndsTheRunWithErrors) {
   lay_out_disks();
-  start();
+  start(GetParam());
   DiskTakenOut taker(5);
   pc::machine().observers.attach(&taker);
   type("2\r\r\ryx");
@@ -54,6 +59,13 @@ TEST_F(InstallFlow, DiskTakenOutWhileCopyingEndsTheRunWithErrors) {
   EXPECT_TRUE(support::exists(path("C/RV/RVTMP")));
   pc::machine().observers.detach(&taker);
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, DiskTakenOutWhileCopying,
+                         ::testing::Values(std::vector<std::string>{"DISK1"},
+                                           std::vector<std::string>{"DISK1", "DISK2"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                           return info.param.size() == 1 ? "drive_left_empty" : "other_disk_put_in";
+                         });
 
 TEST_F(InstallFlow, PartialInstallationInOneProcess) {
   lay_out_disks();

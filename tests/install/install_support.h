@@ -69,11 +69,13 @@ class InstallPc : public ::testing::Test {
     remove_tree(root_);
   }
 
-  // Starts the PC; call after the trees are laid out.
-  void start() {
+  // Starts the PC; call after the trees are laid out. Drive A holds the
+  // first of `disks`, the others wait for the disk changes.
+  void start(const std::vector<std::string>& disks = {"DISK1"}) {
     pc::MachineOptions options;
     options.drives = {{'A', path("DISK1")}, {'C', path("C")}, {'D', path("D")}};
-    options.floppy_disks[0] = {path("DISK1")};
+    options.floppy_disks[0].clear();
+    for (const std::string& d : disks) options.floppy_disks[0].push_back(path(d));
     pc::machine().reset(options);
     pc::machine().observers.attach(&recorder_);
     capture_ = std::make_unique<support::StdoutCapture>();
