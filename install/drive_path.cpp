@@ -92,12 +92,14 @@ int16_t ask_to_keep(char* directory) {
   return path_state::declined;
 }
 
-// The name exists: a directory is accepted as it is, a file is not.
+// The name exists: a directory is accepted as it is, a file is not, nor
+// anything else that cannot be entered (a link that leads nowhere or out
+// of the drive), as the copying could not enter it either.
 int16_t check_existing(const char* path) {
   errno = 0;
   char here[directory_size];
   const bool read_here = dos_getcwd(here, sizeof here) != nullptr;
-  if (dos_chdir(path) != 0) return errno == ENOENT ? path_state::not_directory : path_state::accepted;
+  if (dos_chdir(path) != 0) return path_state::not_directory;
   if (read_here) dos_chdir(here);
   return path_state::accepted;
 }
@@ -158,7 +160,7 @@ int16_t check_target_path(const char* path) {
       errno = 0;
       if (dos_mkdir(work) == 0)
         state = ask_to_keep(work);
-      else if (errno == ENOENT)
+      else if (errno == ENOENT || errno == EINVAL)  // EINVAL: characters no DOS name has
         state = path_state::invalid_path;
       else if (errno == EACCES)
         state = check_existing(work);

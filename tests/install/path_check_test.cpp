@@ -37,6 +37,8 @@ class PathCheck : public install_test::InstallPc, public ::testing::WithParamInt
     make_dir("C/EXISTS");
     write("C/FILE");
     make_dir("D/EXISTS");
+    symlink("/nonexistent/place", path("C/DANGLE").c_str());
+    symlink(root_.c_str(), path("C/OUT").c_str());
   }
 };
 
@@ -72,6 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"C/MISSING"}},
         PathCase{"file_in_the_way", "C:\\FILE", "", 5, "File/Path cannot be found.\n", {}, 'C', {},
                  {}},
+        // Characters no DOS name holds: nothing is made.
+        PathCase{"wildcards", "C:\\R*V?", "", 1, invalid_path, {}, 'C', {}, {"C/R*V?"}},
+        PathCase{"quote", "C:\\A\"B", "", 1, invalid_path, {}, 'C', {}, {"C/A\"B"}},
+        PathCase{"control_character", "C:\\A\x01", "", 1, invalid_path, {}, 'C', {}, {"C/A\x01"}},
+        // Names that exist but cannot be entered, as the copying would find.
+        PathCase{"dangling_link", "C:\\DANGLE", "", 5, "File/Path cannot be found.\n", {}, 'C', {},
+                 {}},
+        PathCase{"link_out_of_the_drive", "C:\\OUT", "", 5, "File/Path cannot be found.\n", {}, 'C',
+                 {}, {}},
         PathCase{"no_drive", "RV", "", 2, invalid_drive, {}, 'C', {}, {}},
         PathCase{"root_without_drive", "\\RV", "", 2, invalid_drive, {}, 'C', {}, {}},
         PathCase{"digit_for_drive", "1:\\RV", "", 2, invalid_drive, {}, 'C', {}, {}},
