@@ -2,7 +2,10 @@
 // calls, shows and plays them on the emulated PC.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "apps/frames/frame_check.h"
 #include "apps/frames/frame_file.h"
 #include "apps/frames/on_pc.h"
+#include "apps/frames/output_target.h"
 #include "apps/frames/picture.h"
 #include "apps/frames/sample.h"
 #include "frame/frame_display.h"
@@ -39,8 +43,8 @@ const char usage[] =
     "          \"CODE RESULT\" for each, then waits for a key; FILE@N hands the module\n"
     "          the file from byte N on (a delta frame's delta part, for instance)\n"
     "  show:   draws each file in turn, the next on a key; Esc or q ends\n"
-    "  play:   plays the files over and over at N frames a second (default 10);\n"
-    "          Space pauses, Esc or q ends\n"
+    "  play:   plays the files, all of one size, over and over at N frames a second\n"
+    "          (default 10); Space pauses, Esc or q ends\n"
     "  sample: writes the sample animation SHOT_000.SNP to SHOT_026.SNP into DIR (with\n"
     "          --png each picture as SHOT_nnn.PNG too)\n"
     "Codes and numbers are decimal or 0x-hexadecimal. The machine options (--headless,\n"
@@ -110,6 +114,10 @@ int encode(const std::vector<std::string>& args) {
   if (positional.size() != 2) return usage_error("encode takes a picture and a frame file");
   const std::string& in = positional[0];
   const std::string& out = positional[1];
+  for (const std::string& input : {in, previous_path}) {
+    if (!input.empty() && same_file(out, input))
+      return file_error(out + " is the same file as " + input + ", which the frame would replace");
+  }
 
   std::string error;
   SourcePicture source;
@@ -267,6 +275,17 @@ int play(const std::vector<std::string>& args) {
   if (paths.empty()) return usage_error("play takes one or more frame files");
   int status = 0;
   if (!load_checked(paths, status)) return status;
+  // The sequence plays in the mode of its first frame; a frame of the other
+  // size would be drawn over part of the screen only.
+  const uint16_t record = session.layouts[0].mode_record;
+  for (size_t i = 1; i < paths.size(); ++i) {
+    if (session.layouts[i].mode_record != record)
+      return file_error(paths[i] + " is a " + std::to_string(frame::picture_width) + "x" +
+                        std::to_string(frame::lines_of_mode[session.layouts[i].mode_record]) + " frame and " +
+                        paths[0] + " a " + std::to_string(frame::picture_width) + "x" +
+                        std::to_string(frame::lines_of_mode[record]) +
+                        " one: play takes frames of one size (show takes both)");
+  }
   return run_on_pc(machine, play_program);
 }
 
@@ -287,9 +306,7 @@ int sample(const std::vector<std::string>& args) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
   const std::string command = argc > 1 ? argv[1] : "";
   for (const std::string& a : args) {
@@ -315,4 +332,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   return usage_error(command.empty() ? "no subcommand" : "unknown subcommand \"" + command + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Over the file-size limit a write fails and is reported, instead of
+  // ending the tool with its output half-made.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const int status = run(argc, argv);
+  // What went to standard output reached it, or the run failed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "frames: cannot write to standard output: %s\n", std::strerror(errno));
+    return bad_input;
+  }
+  return status;
 }

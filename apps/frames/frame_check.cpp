@@ -213,7 +213,9 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
   }
   Walk planes_walk(bytes, layout.plane_data);
   if (layout.kind == kind_delta) {
-    // The delta frame: its own tag count, its tags, then its planes.
+    // The delta frame: its own tag count, its tags, then its planes. Its
+    // own tag 0x101 sets how many planes the draw decodes (the first plane
+    // stays the header's).
     uint16_t count = 0;
     if (!planes_walk.word(count)) {
       problem = "the delta frame at byte " + std::to_string(layout.plane_data) +
@@ -224,6 +226,14 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
     if (count != 0 && !parse_tag_list(planes_walk, count, own, problem)) {
       problem = "the delta frame's tags: " + problem;
       return false;
+    }
+    if (own.seen[tag_planes - tag_mode]) {
+      layout.planes = own.value[tag_planes - tag_mode];
+      if (layout.planes < 1 || layout.first_plane + layout.planes > static_cast<uint32_t>(planes)) {
+        problem = "the delta frame's own tags give " + std::to_string(layout.planes) + " planes from plane " +
+                  std::to_string(layout.first_plane) + ", which do not fit planes 0 to 3";
+        return false;
+      }
     }
   }
   for (uint16_t p = 0; p < layout.planes; ++p) {

@@ -20,7 +20,8 @@ struct FrameLayout {
   std::vector<TagEntry> tags;  // as parsed, up to the first problem
   bool seen[6] = {};           // tags 0x100 to 0x105 present
   uint16_t value[6] = {};      // their values (the last one given)
-  uint16_t mode_record = 0, planes = 0, first_plane = 0, kind = 0;
+  uint16_t mode_record = 0, first_plane = 0, kind = 0;
+  uint16_t planes = 0;  // planes the draw decodes: a delta frame's own 0x101 when it has one
   uint16_t plane_data = 0, palette = 0;
   bool has_palette = false;
   uint32_t plane_size = 0;

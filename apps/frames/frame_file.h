@@ -30,7 +30,9 @@ bool read_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& b
 bool read_frame_file(const std::string& path, FrameFile& file, std::string& error);
 
 // Writes `bytes` to `path` as one whole file (written beside it, then
-// renamed into place), or leaves `path` as it was and returns false.
+// renamed into place; through a link, to the file it leads to), or leaves
+// `path` as it was and returns false. A device, a named pipe or a
+// directory is refused.
 bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes,
                       std::string& error);
 

@@ -57,7 +57,8 @@ bool number_colours_like(const SourcePicture& next, const SourcePicture& previou
 // The picture as 0xRRGGBB pixels, through the PC's 6-to-8-bit conversion.
 std::vector<uint32_t> rgb_of(const Picture16& picture);
 
-// Writes the picture as an indexed PNG with a sixteen-entry palette.
+// Writes the picture as an indexed PNG with a sixteen-entry palette, as
+// write_frame_file writes a frame.
 bool write_indexed_png(const std::string& path, const Picture16& picture, std::string& error);
 
 }  // namespace frames

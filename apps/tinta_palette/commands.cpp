@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <map>
+#include <set>
 
+#include "apps/frames/output_target.h"
 #include "apps/tinta_palette/cp437.h"
 #include "apps/tinta_palette/input_file.h"
 #include "apps/tinta_palette/inversion.h"
@@ -118,6 +119,9 @@ int run_export(const Arguments& args) {
     throw Refusal{"unknown format \"" + args.format + "\" (gpl, jasc, act, hex, json or png)"};
   }
   const std::string& path = args.files[0];
+  if (!args.output.empty() && args.output != "-" && frames::same_file(args.output, path)) {
+    throw Refusal{"-o " + args.output + " is the same file as " + path + ", which the export would replace"};
+  }
   const std::vector<Record> records = read_records(path);
   const size_t none = records.size();
   const size_t chosen = choose_record_from(records, args, none);
@@ -138,11 +142,14 @@ int run_export(const Arguments& args) {
       write_output(args.output.empty() ? "-" : args.output, json_text(all));
       return 0;
     }
-    std::map<std::string, int> used;
+    // Records of one name get -2, -3, ... after it, passing over any name
+    // an earlier record already has, so no file takes another's place.
+    std::set<std::string> taken;
     std::vector<std::pair<std::string, std::string>> files;
     for (const ExportRecord& r : all) {
-      std::string name = file_name_of(r);
-      if (const int n = ++used[name]; n > 1) name += "-" + std::to_string(n);
+      const std::string base = file_name_of(r);
+      std::string name = base;
+      for (int n = 2; !taken.insert(name).second; ++n) name = base + "-" + std::to_string(n);
       files.emplace_back(dir + "/" + name + ".gpl", gpl_text(r));
     }
     for (const auto& [file, text] : files) {

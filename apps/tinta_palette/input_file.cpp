@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/frames/output_target.h"
 #include "apps/tinta_palette/refusal.h"
 #include "host/output_file.h"
 
@@ -56,10 +57,9 @@ void write_output(const std::string& path, const std::string& bytes) {
     }
     return;
   }
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw Refusal{path + " is not a file to write over"};
-  std::string error;
-  if (!host::write_whole_file(path, bytes, error)) throw Refusal{error};
+  std::string target, error;
+  if (!frames::output_target(path, target, error)) throw Refusal{error};
+  if (!host::write_whole_file(target, bytes, error)) throw Refusal{error};
 }
 
 }  // namespace tinta_palette

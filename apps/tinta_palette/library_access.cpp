@@ -25,8 +25,6 @@
 namespace tinta_palette {
 namespace {
 
-constexpr int descriptor_start = 20;
-
 std::string system_reason() { return std::strerror(errno); }
 
 // Mounts the directory of `path` as drive C of a fresh PC and returns the
@@ -133,8 +131,9 @@ std::vector<Record> read_records(const std::string& path) {
     Record record;
     go_to_record(k);
     record.line = line_of(scan_pos);
-    const std::string head = line_at(scan_pos);
-    record.descriptor = head.size() > descriptor_start ? head.substr(descriptor_start) : "";
+    // The descriptor as TINTA's record list shows it: at most 32
+    // characters, up to the first byte 0.
+    record.descriptor = record_names[k];
     skip_record_head();
     record.loadable = load_lines_well_formed();
     if (record.loadable) {

@@ -18,7 +18,7 @@ struct RegisterValue {
 };
 
 struct Record {
-  std::string descriptor;  // the file's bytes, code page 437
+  std::string descriptor;  // as TINTA's record list shows it, code page 437
   int32_t line = 0;        // of the descriptor line
   // False when TINTA's load refuses the record (its end line is not
   // exactly "end"); `registers` is then empty.

@@ -1,6 +1,8 @@
 // tinta-palette: TINTA's palette library files next to today's palette
 // tools. Parses the command line and runs one subcommand; bad input ends it
 // with one line on standard error and status 2, having written nothing.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -179,11 +181,24 @@ int run(int argc, char** argv) {
   return run_preview(args);
 }
 
+// What went to standard output reached it, or the run failed: a listing
+// or a verdict that was cut off is not a success.
+int with_output_delivered(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tinta-palette: cannot write to standard output: %s\n", std::strerror(errno));
+    return refused_status;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Over the file-size limit a write fails and is reported, instead of
+  // ending the tool with its output half-made.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
-    return run(argc, argv);
+    return with_output_delivered(run(argc, argv));
   } catch (const Refusal& r) {
     std::fflush(stdout);
     std::fprintf(stderr, "tinta-palette: %s\n", r.message.c_str());

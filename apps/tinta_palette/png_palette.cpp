@@ -97,7 +97,8 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
     throw Refusal{"out of memory for " + name};
   }
   std::vector<FileColour> colours;
-  std::vector<png_byte> row;
+  std::vector<png_byte> image;       // one row, or the whole of an interlaced image
+  std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     throw Refusal{name + ": " + (state.message.empty() ? "not a PNG libpng can read" : state.message)};
@@ -118,32 +119,44 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
   }
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  row.resize(png_get_rowbytes(png, info));
+  const size_t stride = png_get_rowbytes(png, info);
 
   int highest = -1;
   std::map<uint32_t, bool> seen;
   bool too_many = false;
-  for (int pass = 0; pass < passes; ++pass) {
-    for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, row.data(), nullptr);
-      for (png_uint_32 x = 0; x < width; ++x) {
-        if (indexed) {
-          highest = std::max<int>(highest, row[x]);
+  auto take_row = [&](const png_byte* row) {
+    for (png_uint_32 x = 0; x < width; ++x) {
+      if (indexed) {
+        highest = std::max<int>(highest, row[x]);
+        continue;
+      }
+      const png_byte* p = &row[x * 4];
+      if (p[3] == 0 || too_many) continue;
+      const uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+      if (seen.emplace(key, true).second) {
+        if (colours.size() == most_colours) {
+          too_many = true;
           continue;
         }
-        const png_byte* p = &row[x * 4];
-        if (p[3] == 0 || too_many) continue;
-        const uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-        if (seen.emplace(key, true).second) {
-          if (colours.size() == most_colours) {
-            too_many = true;
-            continue;
-          }
-          FileColour c;
-          c.rgb8 = {p[0], p[1], p[2]};
-          colours.push_back(c);
-        }
+        FileColour c;
+        c.rgb8 = {p[0], p[1], p[2]};
+        colours.push_back(c);
       }
+    }
+  };
+  if (passes > 1) {
+    // An interlaced image arrives in passes over the whole picture: its
+    // colours are taken in row order once every pass is in.
+    image.resize(stride * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.data() + size_t{y} * stride;
+    png_read_image(png, rows.data());
+    for (png_uint_32 y = 0; y < height; ++y) take_row(rows[y]);
+  } else {
+    image.resize(stride);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, image.data(), nullptr);
+      take_row(image.data());
     }
   }
   if (indexed) {

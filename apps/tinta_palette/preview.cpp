@@ -1,12 +1,11 @@
 // preview: a frame file drawn by the frame module on a fresh PC, with the
 // colours of a record in place of the frame's own for the registers the
 // record names, written as a PNG of the screen as the display shows it.
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
 #include "apps/frames/on_pc.h"
+#include "apps/frames/output_target.h"
 #include "apps/tinta_palette/commands.h"
 #include "apps/tinta_palette/library_access.h"
 #include "apps/tinta_palette/refusal.h"
@@ -18,12 +17,15 @@ namespace tinta_palette {
 
 int run_preview(const Arguments& args) {
   if (args.output.empty()) throw Refusal{"-o OUT.png is missing: the picture to write"};
-  struct stat st;
-  if (stat(args.output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    throw Refusal{args.output + " is not a file to write over"};
-  }
+  std::string target, error;
+  if (!frames::output_target(args.output, target, error)) throw Refusal{error};
   const std::string& path = args.files[0];
   const std::string& frame = args.files[1];
+  for (const std::string& input : {path, frame}) {
+    if (frames::same_file(args.output, input)) {
+      throw Refusal{"-o " + args.output + " is the same file as " + input + ", which the picture would replace"};
+    }
+  }
   const std::vector<Record> records = read_records(path);
   if (records.empty()) throw Refusal{path + " holds no records"};
   const size_t chosen = choose_record_from(records, args, 0);
@@ -31,12 +33,11 @@ int run_preview(const Arguments& args) {
   const std::vector<ShownRegister> colours = shown_colours(records[chosen], chosen + 1);
 
   // ... put over the frame, in whichever of its modes it is drawn.
-  std::string error;
   if (!frames::draw_frame_file(frame, error)) throw Refusal{error};
   for (const ShownRegister& c : colours) set_dac_register(c.reg, c.r, c.g, c.b);
   pc::Picture picture;
   pc::render_screen(pc::machine(), picture);
-  if (!host::write_png(args.output, picture.width, picture.height, picture.rgb, error)) throw Refusal{error};
+  if (!host::write_png(target, picture.width, picture.height, picture.rgb, error)) throw Refusal{error};
   return 0;
 }
 

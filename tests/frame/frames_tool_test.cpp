@@ -2,9 +2,14 @@
 // and its refusals, info, call, show and play headless with shots, the
 // machine options passed through, the sample written, and a clear message
 // with status 2 for every bad file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "apps/frames/encoder.h"
 #include "apps/frames/picture.h"
@@ -127,11 +132,16 @@ TEST_P(EncodeRefusal, SaysWhyAndWritesNothing) {
   ::mkdir(dir.file("folder.png").c_str(), 0755);
   ::mkfifo(dir.file("fifo.png").c_str(), 0644);
   write_file(dir.file("OUT.SNP"), "keep");
+  const std::string ok_png = read_file(dir.file("ok.png")), day_png = read_file(dir.file("day.png"));
 
   const RunResult r = frames_run(dir, GetParam().args);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
   EXPECT_EQ(read_file(dir.file("OUT.SNP")), "keep");
+  EXPECT_EQ(read_file(dir.file("ok.png")), ok_png);
+  EXPECT_EQ(read_file(dir.file("day.png")), day_png);
+  struct stat st {};
+  EXPECT_TRUE(::stat(dir.file("fifo.png").c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe is still a pipe";
   EXPECT_EQ(support::entries(dir.path().string()).size(), 10u) << "no other file written";
 }
 
@@ -149,6 +159,11 @@ const RefusedEncode refused_encodes[] = {
     {"delta_of_another_size", {"encode", "ok.png", "OUT.SNP", "--delta-from", "400.png"}, "not the size of ok.png"},
     {"delta_from_missing", {"encode", "ok.png", "OUT.SNP", "--delta-from", "none.png"}, "cannot read none.png"},
     {"unwritable_output", {"encode", "ok.png", "folder.png/x/OUT.SNP"}, "cannot write folder.png/x/OUT.SNP"},
+    {"output_over_a_directory", {"encode", "ok.png", "folder.png"}, "cannot write folder.png: it is a directory"},
+    {"output_over_a_named_pipe", {"encode", "ok.png", "fifo.png"}, "cannot write fifo.png: it is not a regular file"},
+    {"output_over_the_picture", {"encode", "ok.png", "ok.png"}, "ok.png is the same file as ok.png"},
+    {"output_over_the_previous_picture", {"encode", "ok.png", "./day.png", "--delta-from", "day.png"},
+     "./day.png is the same file as day.png"},
     {"unknown_option", {"encode", "ok.png", "OUT.SNP", "--fast"}, "unknown option \"--fast\""},
     {"one_argument", {"encode", "ok.png"}, "encode takes a picture and a frame file"},
 };
@@ -266,6 +281,10 @@ TEST_P(BadCommands, GetAMessageAndStatusTwo) {
   // A file of 5 GB that takes no room: refused by its size, never read.
   write_file(dir.file("HUGE.SNP"), "");
   ASSERT_EQ(::truncate(dir.file("HUGE.SNP").c_str(), 5000000000LL), 0);
+  frames::Picture16 small = frames::sample_picture(0);
+  small.height = 350;
+  small.pixels.resize(size_t(640) * 350);
+  write_file(dir.file("SMALL.SNP"), bytes_text(frames::encode_full_frame(small)));
   const RunResult r = frames_run(dir, GetParam().args);
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
@@ -297,6 +316,8 @@ const BadCommand bad_commands[] = {
     {"info_missing", {"info", "NONE.SNP"}, "cannot read NONE.SNP"},
     {"info_huge", {"info", "HUGE.SNP"}, "HUGE.SNP is too large (5000000000 bytes; at most 16777216)"},
     {"play_huge", {"play", "HUGE.SNP", "--headless"}, "HUGE.SNP is too large"},
+    {"play_of_two_sizes", {"play", "SHOT_000.SNP", "SHOT_001.SNP", "SMALL.SNP", "--headless"},
+     "SMALL.SNP is a 640x350 frame and SHOT_000.SNP a 640x480 one: play takes frames of one size"},
     {"call_huge", {"call", "HUGE.SNP", "0", "--headless"}, "HUGE.SNP is too large"},
 };
 
@@ -324,6 +345,97 @@ TEST_F(SampleFiles, PlayPausesOnSpaceAndEndsOnQ) {
   bool found = false;
   for (int k = 0; k < 27 && !found; ++k) found = frames::rgb_of(frames::sample_picture(k)) == first;
   EXPECT_TRUE(found);
+}
+
+TEST_F(SampleFiles, ADeltaFramesOwnPlaneCountIsTheOneItIsCheckedAndDrawnWith) {
+  // The header says four planes; the delta frame's own tag 0x101 says one,
+  // and its one plane leaves all 38,400 bytes alone: 33,023 (0x80 0xFF)
+  // and a no-change byte, then 5,377 (0xAA 0x01) and the byte its end
+  // consumes.
+  std::string delta = read_file(dir.file("SHOT_001.SNP")).substr(0, 26);
+  delta += std::string("\x01\x00\x01\x01\x01\x00", 6);
+  delta += std::string("\x80\xFF\x80\xAA\x01\x80", 6);
+  write_file(dir.file("ONE.SNP"), delta);
+  const RunResult info = frames_run(dir, {"info", "ONE.SNP"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("delta frame: mode record 1 (video mode 12h, 640x480), plane 0, plane size 38400"),
+            std::string::npos)
+      << info.out;
+  const RunResult show = frames_run(dir, {"show", "SHOT_000.SNP", "ONE.SNP", "--headless", "--type", " <shot s.png>q"});
+  ASSERT_EQ(show.status, 0) << show.err;
+  expect_shot_of(dir.file("s.png"), frames::sample_picture(0));
+  // With three planes of its own, the data lacks two of them.
+  delta[30] = 3;
+  write_file(dir.file("THREE.SNP"), delta);
+  const RunResult three = frames_run(dir, {"info", "THREE.SNP"});
+  EXPECT_EQ(three.status, 2);
+  EXPECT_NE(three.err.find("THREE.SNP is not a frame: delta plane 1 ends early"), std::string::npos) << three.err;
+}
+
+TEST_F(FramesTool, OutputGoesThroughALinkAndTheLinkStays) {
+  write_file(dir.file("real.snp"), "old");
+  ASSERT_EQ(::symlink("real.snp", dir.file("LINK.SNP").c_str()), 0);
+  const RunResult r = frames_run(dir, {"encode", "a.png", "LINK.SNP"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("LINK.SNP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(read_file(dir.file("real.snp")), bytes_text(frames::encode_full_frame(a)));
+  ASSERT_EQ(::symlink("nowhere", dir.file("DANGLING.SNP").c_str()), 0);
+  const RunResult dangling = frames_run(dir, {"encode", "a.png", "DANGLING.SNP"});
+  EXPECT_EQ(dangling.status, 2);
+  EXPECT_NE(dangling.err.find("cannot write DANGLING.SNP: it is a link to nothing"), std::string::npos) << dangling.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+}
+
+// Runs the tool in `dir` with its standard output going to `out` and a
+// file-size limit of `most_bytes`; gives the status and standard error.
+RunResult run_limited(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& out,
+                      rlim_t most_bytes) {
+  char pattern[] = "/tmp/frames-err-XXXXXX";
+  const int err_fd = ::mkstemp(pattern);
+  std::vector<std::string> all = {frames_program};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out_fd = ::open(out.c_str(), O_WRONLY);
+    if (::chdir(dir.path().c_str()) != 0 || out_fd < 0) ::_exit(126);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    const rlimit limit{most_bytes, most_bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execv(frames_program.c_str(), support::argv_of(all).data());
+    ::_exit(127);
+  }
+  RunResult r;
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  ::close(err_fd);
+  r.err = read_file(pattern);
+  ::unlink(pattern);
+  return r;
+}
+
+TEST_F(FramesTool, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
+  ASSERT_EQ(frames_run(dir, {"encode", "a.png", "A.SNP"}).status, 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"info", "A.SNP"}, {"--help"}}) {
+    const RunResult r = run_limited(dir, args, "/dev/full", RLIM_INFINITY);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.err, "frames: cannot write to standard output: No space left on device\n");
+  }
+  const auto before = support::entries(dir.path().string());
+  const RunResult big = run_limited(dir, {"encode", "a.png", "B.SNP"}, "/dev/null", 4096);
+  EXPECT_EQ(big.status, 2);
+  EXPECT_EQ(big.err, "frames: cannot write B.SNP: File too large\n");
+  const RunResult pictures = run_limited(dir, {"sample", ".", "--png"}, "/dev/null", 4096);
+  EXPECT_EQ(pictures.status, 2);
+  std::vector<std::string> after = support::entries(dir.path().string());
+  // The frames that fit the limit were written whole; nothing else is left.
+  std::erase_if(after, [](const std::string& name) {
+    return name.size() == 12 && name.rfind("SHOT_", 0) == 0 && (name.ends_with(".SNP") || name.ends_with(".PNG"));
+  });
+  EXPECT_EQ(after, before);
 }
 
 TEST(FramesHelp, PrintsTheUsageAndExitsZero) {

@@ -381,8 +381,13 @@ TEST(ReadColours, OtherPngGivesItsDistinctColoursInOrderLeavingOutTransparentPix
                                         0x0000FFFF, 0x00FF00FF, 0x0000FFFF, 0x000000FF};
   const std::vector<int> expected = {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
   EXPECT_EQ(values_of(read_colours(make_png({}, pixels, 4), Format::png, "F")), expected);
-  // Interlaced, the colours come as the passes deliver them.
-  EXPECT_EQ(read_colours(make_png({}, pixels, 4, true), Format::png, "F").size(), 4u);
+  // Interlaced, the colours still come in the picture's row order, not in
+  // the order the passes deliver them: in the row of six, pass 2 brings the
+  // blue at x = 4 before any pass brings a green.
+  EXPECT_EQ(values_of(read_colours(make_png({}, pixels, 4, true), Format::png, "F")), expected);
+  const std::vector<uint32_t> wide = {0xFF0000FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF, 0x0000FFFF, 0x000000FF};
+  EXPECT_EQ(values_of(read_colours(make_png({}, wide, 6, true), Format::png, "F")),
+            (std::vector<int>{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0}));
 }
 
 TEST(ReadColours, PngWiderThanAnyPaletteImageIsRefusedBeforeItIsDecoded) {

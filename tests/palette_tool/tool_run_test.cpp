@@ -4,6 +4,7 @@
 // checker's findings, and bad input refused with nothing written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,20 +136,25 @@ TEST(Export, OnlyTheRegistersARecordNamesRegister0And15Included) {
 TEST(Export, EveryRecordAsGimpPalettesNamedAfterTheirDescriptors) {
   Scratch s;
   s.put("LIB", record("WARM TONES", sample_palette(1)) + record("WARM TONES", sample_palette(2)) +
-                   record("../../ETC/X", sample_palette(3)) + record("  ", sample_palette(4)));
+                   record("../../ETC/X", sample_palette(3)) + record("  ", sample_palette(4)) +
+                   record("WARM_TONES-2", sample_palette(0)));
   mkdir(s.path("out").c_str(), 0755);
   const ToolRun r = s.tool({"export", "LIB", "--format", "gpl", "-o", "out"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> names = support::entries(s.path("out"));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"WARM_TONES-2.gpl", "WARM_TONES.gpl", "______ETC_X.gpl", "record-4.gpl"}));
+  // A descriptor that reads like another's second file gets a file of its own.
+  EXPECT_EQ(names, (std::vector<std::string>{"WARM_TONES-2-2.gpl", "WARM_TONES-2.gpl", "WARM_TONES.gpl",
+                                             "______ETC_X.gpl", "record-4.gpl"}));
   EXPECT_EQ(support::read_file(s.path("out/______ETC_X.gpl")).rfind("GIMP Palette\nName: ../../ETC/X\n", 0), 0u);
+  EXPECT_EQ(support::read_file(s.path("out/WARM_TONES-2.gpl")).rfind("GIMP Palette\nName: WARM TONES\n", 0), 0u);
+  EXPECT_EQ(support::read_file(s.path("out/WARM_TONES-2-2.gpl")).rfind("GIMP Palette\nName: WARM_TONES-2\n", 0), 0u);
   for (const std::string& n : names) unlink(s.path("out/" + n).c_str());
   rmdir(s.path("out").c_str());
   // JSON: one array of every record.
   const ToolRun json = s.tool({"export", "LIB", "--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(tool_test::vga6_of_json(json.out).size(), 4u * 14 * 3);
+  EXPECT_EQ(tool_test::vga6_of_json(json.out).size(), 5u * 14 * 3);
 }
 
 TEST(List, RecordsNumberedWithTheirRegistersAndDescriptorsShownSafely) {
@@ -165,6 +171,23 @@ TEST(List, RecordsNumberedWithTheirRegistersAndDescriptorsShownSafely) {
             "     TINTA refuses to load it: its end line is not exactly \"end\"\n"
             "\n  3  C\n"
             "     no register lines: loading it changes nothing\n");
+}
+
+TEST(List, DescriptorsAreWhatTintasRecordListShows) {
+  // The list holds 32 characters of a descriptor and ends it at a byte 0.
+  Scratch s;
+  s.put("LIB", record(std::string(32, 'A') + "BCDEFGH", {{0.5, 0.25, 1.0}}) +
+                   record(std::string("NUL\0X", 5), {{0.5, 0.5, 1.0}}));
+  const ToolRun r = s.tool({"list", "LIB"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n  1  " + std::string(32, 'A') + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  2  NUL\n"), std::string::npos) << r.out;
+  // --name takes them as shown.
+  const ToolRun hex = s.tool({"export", "LIB", "--name", "nul", "--format", "hex"});
+  EXPECT_EQ(hex.status, 0) << hex.err;
+  const ToolRun gpl = s.tool({"export", "LIB", "--name", std::string(32, 'a'), "--format", "gpl"});
+  ASSERT_EQ(gpl.status, 0) << gpl.err;
+  EXPECT_EQ(gpl.out.rfind("GIMP Palette\nName: " + std::string(32, 'A') + "\n", 0), 0u) << gpl.out;
 }
 
 // --- import ---
@@ -471,7 +494,15 @@ const BadCase bad_cases[] = {
     {"one_record_formats_need_a_record", {"export", "LIB", "--format", "hex"}, "--format hex exports one record"},
     {"binary_without_o", {"export", "LIB", "--record", "1", "--format", "png"}, "--format png writes a binary file"},
     {"output_over_a_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "SUB"},
-     "SUB is not a file to write over"},
+     "cannot write SUB: it is a directory"},
+    {"output_over_a_named_pipe", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "FIFO"},
+     "cannot write FIFO: it is not a regular file"},
+    {"output_through_a_link_to_nothing", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "DANGLING"},
+     "cannot write DANGLING: it is a link to nothing"},
+    {"output_over_the_library", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "LIB"},
+     "-o LIB is the same file as LIB"},
+    {"preview_over_the_library", {"preview", "LIB", "TEXT", "-o", "LIB"}, "-o LIB is the same file as LIB"},
+    {"preview_over_a_named_pipe", {"preview", "LIB", "TEXT", "-o", "FIFO"}, "cannot write FIFO: it is not a regular"},
     {"output_into_a_missing_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "nodir/x.hex"},
      "cannot write nodir/x.hex"},
     {"gpl_of_every_record_into_a_file", {"export", "LIB", "--format", "gpl", "-o", "pal.hex"},
@@ -506,6 +537,7 @@ TEST_P(BadInput, OneLineOnStandardErrorStatus2AndNothingWritten) {
   s.put("seventeen.hex", seventeen);
   mkdir(s.path("SUB").c_str(), 0755);
   ASSERT_EQ(mkfifo(s.path("FIFO").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("nowhere", s.path("DANGLING").c_str()), 0);
   // Sparse: a library of 5 GB and a palette file of 17 MiB.
   for (const auto& [name, size] : {std::pair<const char*, off_t>{"HUGE", 5000000000LL}, {"huge.hex", 17825792}}) {
     const int fd = ::open(s.path(name).c_str(), O_WRONLY | O_CREAT, 0644);
@@ -526,6 +558,77 @@ TEST_P(BadInput, OneLineOnStandardErrorStatus2AndNothingWritten) {
 }
 INSTANTIATE_TEST_SUITE_P(Refusals, BadInput, ::testing::ValuesIn(bad_cases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// --- where output goes ---
+
+// Runs the tool in `dir` with its standard output going to `out` (as
+// /dev/full) and a file-size limit of `most_bytes`; standard error is kept
+// in a file outside `dir`.
+ToolRun run_limited(const std::vector<std::string>& args, const std::string& dir, const std::string& out,
+                    rlim_t most_bytes) {
+  const std::string program = std::string(BUILD_DIR) + "/tinta-palette";
+  char pattern[] = "/tmp/tool-err-XXXXXX";
+  const int err_fd = mkstemp(pattern);
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out_fd = ::open(out.c_str(), O_WRONLY);
+    if (chdir(dir.c_str()) != 0 || out_fd < 0) _exit(126);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    const rlimit limit{most_bytes, most_bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    alarm(60);
+    execv(program.c_str(), support::argv_of(all).data());
+    _exit(127);
+  }
+  ToolRun r;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  ::close(err_fd);
+  r.err = support::read_file(pattern);
+  unlink(pattern);
+  return r;
+}
+
+TEST(Output, ThroughALinkTheFileItLeadsToIsWrittenAndTheLinkStays) {
+  Scratch s;
+  s.put("LIB", good);
+  s.put("real.hex", "old\n");
+  ASSERT_EQ(symlink("real.hex", s.path("LINK").c_str()), 0);
+  const ToolRun r = s.tool({"export", "LIB", "--record", "1", "--format", "hex", "-o", "LINK"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(s.path("LINK").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(s.get("real.hex"), s.tool({"export", "LIB", "--record", "1", "--format", "hex"}).out);
+}
+
+TEST(Output, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
+  Scratch s;
+  s.put("LIB", good);
+  s.put("pal.hex", "102030\n405060\n");
+  const rlim_t unlimited = RLIM_INFINITY;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"list", "LIB"}, {"check", "LIB"}, {"export", "LIB", "--record", "1", "--format", "hex"}, {"--help"}}) {
+    SCOPED_TRACE(args[0]);
+    const ToolRun r = run_limited(args, s.dir, "/dev/full", unlimited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tinta-palette: cannot write to standard output: No space left on device\n");
+  }
+  const auto before = tool_test::contents(s.dir);
+  // The export is some 2 KB, the library with one more record some 1.6 KB.
+  const ToolRun json = run_limited({"export", "LIB", "--format", "json", "-o", "all.json"}, s.dir, "/dev/null", 1024);
+  EXPECT_EQ(json.status, 2);
+  EXPECT_EQ(json.err, "tinta-palette: cannot write all.json: File too large\n");
+  const ToolRun import =
+      run_limited({"import", "pal.hex", "--into", "LIB", "--name", "X"}, s.dir, "/dev/null", good.size() + 100);
+  EXPECT_EQ(import.status, 2);
+  EXPECT_EQ(line_count(import.err), "1") << import.err;
+  EXPECT_EQ(tool_test::contents(s.dir), before);
+}
 
 TEST(BadInput, AFileThisUserMayNotWriteIsLeftAsItWas) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
