@@ -3,6 +3,10 @@
 // the screen, terminal and streams put back afterwards.
 #include "host/runner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -84,7 +88,23 @@ bool outputs_distinct(const HostOptions& options, std::string& error) {
 
 }  // namespace
 
+// Standard input, output and error closed by whoever started the program
+// are opened on /dev/null: otherwise the first file opened (a recording, a
+// DOS file) would take the number and receive the program's output, or
+// give the terminal's keyboard its bytes.
+void open_missing_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 int run_program(int argc, char** argv, int (*program)(void)) {
+  open_missing_standard_streams();
   const std::string name = program_name(argc, argv);
   HostOptions options;
   std::string error;

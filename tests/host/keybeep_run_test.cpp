@@ -276,6 +276,23 @@ TEST(KeybeepRun, AnOutputOverTheFileSizeLimitIsAFailedWriteNotACrash) {
   EXPECT_EQ(support::entries(dir.path().string()).size(), 3u) << "no temporary is left";
 }
 
+TEST(KeybeepRun, ClosedStandardStreamsLeaveTheRecordingsTheirOwn) {
+  ScratchDir dir;
+  // With standard output and input closed, the trace would be opened with
+  // their numbers and the program's output would go into it.
+  for (const char* closed : {">&-", "<&- >&-", "2>&- >&-"}) {
+    const RunResult r = run_under_shell(
+        "true", std::string("--headless --type 'ab' --trace t.jsonl --screen s.txt ") + closed, dir);
+    EXPECT_EQ(r.status, 2) << closed;
+    EXPECT_EQ(host_test::read_file(dir.file("t.jsonl")).find("keybeep"), std::string::npos) << closed;
+    bool ok = false;
+    const auto events = host_test::read_trace(dir.file("t.jsonl"), ok);
+    EXPECT_TRUE(ok) << closed;
+    EXPECT_EQ(count_events(events, "key"), 2) << closed;
+    EXPECT_NE(host_test::read_file(dir.file("s.txt")).find("key 98"), std::string::npos) << closed;
+  }
+}
+
 TEST(KeybeepRun, ASignalLeavesNoHalfWrittenRecordingBehind) {
   ScratchDir dir;
   // In real time the wait lasts; the signal comes while the WAV is being
