@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -105,6 +106,10 @@ void open_missing_standard_streams() {
 
 int run_program(int argc, char** argv, int (*program)(void)) {
   open_missing_standard_streams();
+  // Output into a pipe whose reader has gone fails like any other write
+  // and the run goes on to its end, instead of being ended by SIGPIPE with
+  // its recordings unwritten.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string name = program_name(argc, argv);
   HostOptions options;
   std::string error;

@@ -293,6 +293,28 @@ TEST(KeybeepRun, ClosedStandardStreamsLeaveTheRecordingsTheirOwn) {
   }
 }
 
+TEST(KeybeepRun, OutputIntoAPipeWhoseReaderHasGoneStillEndsWithEveryRecording) {
+  ScratchDir dir;
+  // The reader is gone before the program starts; the status is the
+  // program's own.
+  const RunResult r = host_test::run(
+      "/bin/bash",
+      {"-c", "{ sleep 0.2; exec " + keybeep +
+                 " --headless --type 'b<wait 200>q' --wav w.wav --trace t.jsonl --screen s.txt; } | true; "
+                 "exit ${PIPESTATUS[0]}"},
+      dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  host_test::Wav w;
+  EXPECT_TRUE(host_test::read_wav(dir.file("w.wav"), w));
+  bool ok = false;
+  const auto events = host_test::read_trace(dir.file("t.jsonl"), ok);
+  ASSERT_TRUE(ok);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().ev(), "exit");
+  EXPECT_NE(host_test::read_file(dir.file("s.txt")).find("bye"), std::string::npos);
+  EXPECT_EQ(support::entries(dir.path().string()).size(), 3u) << "no temporary is left";
+}
+
 TEST(KeybeepRun, ASignalLeavesNoHalfWrittenRecordingBehind) {
   ScratchDir dir;
   // In real time the wait lasts; the signal comes while the WAV is being
