@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <map>
 #include <string>
 #include <vector>
@@ -340,7 +342,19 @@ int main(int argc, char** argv) {
   // Over the file-size limit a write fails and is reported, instead of
   // ending the tool with its output half-made.
   std::signal(SIGXFSZ, SIG_IGN);
-  const int status = run(argc, argv);
+  int status = bad_input;
+  try {
+    status = run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // More files than memory holds: a message, not an abort.
+    std::fflush(stdout);
+    std::fprintf(stderr, "frames: out of memory for the files given\n");
+    return bad_input;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "frames: %s\n", e.what());
+    return bad_input;
+  }
   // What went to standard output reached it, or the run failed.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "frames: cannot write to standard output: %s\n", std::strerror(errno));

@@ -388,10 +388,11 @@ TEST_F(FramesTool, OutputGoesThroughALinkAndTheLinkStays) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }
 
-// Runs the tool in `dir` with its standard output going to `out` and a
-// file-size limit of `most_bytes`; gives the status and standard error.
+// Runs the tool in `dir` with its standard output going to `out` and the
+// limit `resource` (RLIMIT_FSIZE, RLIMIT_AS) set to `most_bytes`; gives the
+// status and standard error.
 RunResult run_limited(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& out,
-                      rlim_t most_bytes) {
+                      rlim_t most_bytes, int resource = RLIMIT_FSIZE) {
   char pattern[] = "/tmp/frames-err-XXXXXX";
   const int err_fd = ::mkstemp(pattern);
   std::vector<std::string> all = {frames_program};
@@ -403,7 +404,7 @@ RunResult run_limited(const ScratchDir& dir, const std::vector<std::string>& arg
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
     const rlimit limit{most_bytes, most_bytes};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::setrlimit(resource, &limit);
     ::execv(frames_program.c_str(), support::argv_of(all).data());
     ::_exit(127);
   }
@@ -436,6 +437,23 @@ TEST_F(FramesTool, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNoth
     return name.size() == 12 && name.rfind("SHOT_", 0) == 0 && (name.ends_with(".SNP") || name.ends_with(".PNG"));
   });
   EXPECT_EQ(after, before);
+}
+
+TEST(FramesMemory, MoreFilesThanMemoryHoldsGetAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  ScratchDir dir;
+  // Forty files of 16 MiB, the largest frame file read, need 640 MiB.
+  std::string big = bytes_text(frames::encode_full_frame(frames::sample_picture(0)));
+  big.resize(16u << 20);
+  write_file(dir.file("BIG.SNP"), big);
+  std::vector<std::string> args = {"play"};
+  for (int i = 0; i < 40; ++i) args.push_back("BIG.SNP");
+  args.push_back("--headless");
+  const RunResult r = run_limited(dir, args, "/dev/null", rlim_t{400} << 20, RLIMIT_AS);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "frames: out of memory for the files given\n");
 }
 
 TEST(FramesHelp, PrintsTheUsageAndExitsZero) {
