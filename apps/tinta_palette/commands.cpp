@@ -152,6 +152,12 @@ int run_export(const Arguments& args) {
       for (int n = 2; !taken.insert(name).second; ++n) name = base + "-" + std::to_string(n);
       files.emplace_back(dir + "/" + name + ".gpl", gpl_text(r));
     }
+    // Every place looked at before the first file is written, so that a
+    // place that cannot take its file refuses the export as a whole.
+    for (const auto& [file, text] : files) {
+      std::string target, error;
+      if (!frames::output_target(file, target, error)) throw Refusal{error};
+    }
     for (const auto& [file, text] : files) {
       write_output(file, text);
       std::printf("%s\n", file.c_str());

@@ -150,6 +150,15 @@ TEST(Export, EveryRecordAsGimpPalettesNamedAfterTheirDescriptors) {
   EXPECT_EQ(support::read_file(s.path("out/WARM_TONES-2.gpl")).rfind("GIMP Palette\nName: WARM TONES\n", 0), 0u);
   EXPECT_EQ(support::read_file(s.path("out/WARM_TONES-2-2.gpl")).rfind("GIMP Palette\nName: WARM_TONES-2\n", 0), 0u);
   for (const std::string& n : names) unlink(s.path("out/" + n).c_str());
+  // A place that cannot take one record's file refuses the whole export
+  // before any file is written.
+  ASSERT_EQ(mkfifo(s.path("out/record-4.gpl").c_str(), 0644), 0);
+  const ToolRun refused = s.tool({"export", "LIB", "--format", "gpl", "-o", "out"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("cannot write out/record-4.gpl: it is not a regular file"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(support::entries(s.path("out")), std::vector<std::string>{"record-4.gpl"});
+  unlink(s.path("out/record-4.gpl").c_str());
   rmdir(s.path("out").c_str());
   // JSON: one array of every record.
   const ToolRun json = s.tool({"export", "LIB", "--format", "json"});
