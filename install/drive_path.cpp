@@ -139,6 +139,10 @@ int16_t check_target_path(const char* path) {
     // directory by the check, but from the root or from each group's
     // directory by the copying.
     state = path_state::invalid_path;
+  } else if (work[std::strlen(work) - 1] == '/') {
+    // The names built on the path add a backslash to one that does not end
+    // in one: "C:\RV/\RVTMP" would hold an empty name.
+    state = path_state::invalid_path;
   } else if (upper(work[0]) == install_state.source_drive[0]) {
     // The distribution disk itself is no place to install to.
     state = path_state::invalid_drive;

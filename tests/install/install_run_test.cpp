@@ -390,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"pipe", "C:\\RV|X", "Invalid path specification.\n"},
                       PathCase{"on_the_distribution_disk", "A:\\RV", "Invalid drive specification.\n"},
                       PathCase{"relative_to_the_drive", "C:RV", "Invalid path specification.\n"},
-                      PathCase{"drive_alone", "C:", "Invalid path specification.\n"}),
+                      PathCase{"drive_alone", "C:", "Invalid path specification.\n"},
+                      PathCase{"final_slash", "C:\\RV/", "Invalid path specification.\n"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 TEST_F(InstallRun, AnotherHardDiskAcceptedTakesTheCopies) {
@@ -421,6 +422,13 @@ TEST_F(InstallRun, PathOfSixtyFourCharactersTakesTheScratchNameBehindIt) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.commands, copies({0}, "C:\\" + name, 'A', false));
   EXPECT_EQ(tree("C/" + name), installed_tree(false));
+}
+
+TEST_F(InstallRun, SlashesInThePathSeparateAsBackslashesDo) {
+  const Outcome r = run("2<Enter><Enter>" + typed_path("C:/RS") + "yx");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.commands, copies({0}, "C:/RS", 'A', false));
+  EXPECT_EQ(tree("C/RS"), installed_tree(false));
 }
 
 TEST_F(InstallRun, RootOfADriveTakesTheTreeInTheRoot) {

@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         // alone, would be read from a different directory by the copying.
         PathCase{"relative_to_drive", "C:RV", "", 1, invalid_path, {}, 'C', {}, {"C/RV"}},
         PathCase{"drive_alone", "C:", "", 1, invalid_path, {}, 'C', {}, {}},
+        // Slashes separate as backslashes do, but a final one would be
+        // followed by the backslash the copying adds.
+        PathCase{"slashes", "C:/EXISTS/NEW", "y", 0, question, {}, 'C', {"C/EXISTS/NEW"}, {}},
+        PathCase{"final_slash", "C:\\NEW/", "", 1, invalid_path, {}, 'C', {}, {"C/NEW"}},
+        PathCase{"root_slash", "C:/", "", 1, invalid_path, {}, 'C', {}, {}},
         PathCase{"other_drive_alone", "D:", "", 1, invalid_path, {}, 'C', {}, {}},
         PathCase{"empty_drive_b", "B:\\RV", "", 3, "Drive will not respond.\n", {}, 'C', {}, {}},
         PathCase{"source_floppy_itself", "A:\\RV", "", 2, invalid_drive, {}, 'C', {}, {"DISK1/RV"}},
