@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,6 +417,30 @@ TEST_F(Interpreter, NamedPipeOnTheDiskIsNoFileAndDoesNotHang) {
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.screen, "File not found - A:\\PIPE\n        0 file(s) copied\n");
   EXPECT_FALSE(files_test::exists(drives_.host_path("C:\\PIPE")));
+}
+
+TEST_F(Interpreter, DevicesAndPipesAreNoFilesOnEitherSide) {
+  // A device node needs root; a run without it skips the device lines.
+  const bool devices = mknod(drives_.host_path("A:\\ZERO").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0 &&
+                       mknod(drives_.host_path("C:\\SINK").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+  ASSERT_EQ(mkfifo(drives_.host_path("C:\\PIPE").c_str(), 0644), 0);
+  if (devices) {
+    // An endless source is never read.
+    EXPECT_EQ(run("copy A:\\ZERO").screen, "File not found - A:\\ZERO\n        0 file(s) copied\n");
+    EXPECT_FALSE(files_test::exists(drives_.host_path("C:\\ZERO")));
+    EXPECT_EQ(run("copy A:\\RV.EXE C:\\SINK").screen, "Access denied\n        0 file(s) copied\n");
+  }
+  // Nothing waits for a reader of the pipe, and nothing takes its place.
+  EXPECT_EQ(run("copy A:\\RV.EXE C:\\PIPE").screen, "Access denied\n        0 file(s) copied\n");
+  EXPECT_EQ(run("copy A:\\RV.EXE C:\\NEW > C:\\PIPE").screen, "File creation error\n");
+  EXPECT_FALSE(files_test::exists(drives_.host_path("C:\\NEW")));
+  struct stat st;
+  ASSERT_EQ(lstat(drives_.host_path("C:\\PIPE").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (devices) {
+    ASSERT_EQ(lstat(drives_.host_path("C:\\SINK").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
 }
 
 TEST_F(Interpreter, LinksOutOfTheDriveAreNeitherReadNorWritten) {
