@@ -129,7 +129,10 @@ TEST_P(RunAtSpeed, TonesLastTheirCountsOfPassesAndTheBannerFollowsTheSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RunAtSpeed,
                          ::testing::Values(SpeedCase{"default", "6", 6.0}, SpeedCase{"speed_2_5", "2.5", 2.5},
-                                           SpeedCase{"speed_33", "33", 33.0}),
+                                           SpeedCase{"speed_33", "33", 33.0},
+                                           // The fastest: the calibration's 1.5 ms is read to a
+                                           // timer clock, and the tones still last their counts.
+                                           SpeedCase{"fastest", "1000", 1000.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PcTimeRun, TheDefaultSpeedShowsTheBannerHalfASecond) {
