@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include "pc/dos_temporaries.h"
 
@@ -27,6 +29,7 @@ mode_t kind_of(const std::string& path) {
 
 bool is_pipe_or_device(mode_t mode) { return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode); }
 
+
 // The permissions a file created now gets (0666 less the umask), for the
 // temporary, which is created private.
 mode_t new_file_mode() {
@@ -37,6 +40,46 @@ mode_t new_file_mode() {
 
 }  // namespace
 
+int stream_descriptor(std::string path) {
+  const std::string own_fds = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (int depth = 0; depth < 40; ++depth) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own_fds}) {
+      if (path.rfind(prefix, 0) != 0) continue;
+      const std::string number = path.substr(prefix.size());
+      int fd = 0;
+      const auto parsed = std::from_chars(number.data(), number.data() + number.size(), fd);
+      const bool whole = parsed.ec == std::errc() && parsed.ptr == number.data() + number.size();
+      if (!number.empty() && whole) return fd;
+    }
+    char link[4096];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) return -1;
+    link[n] = 0;
+    if (link[0] == '/') {
+      path = link;
+    } else {
+      const size_t slash = path.find_last_of('/');
+      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+    }
+  }
+  return -1;
+}
+
+FILE* open_stream(int fd, std::string& error, const std::string& path) {
+  // A descriptor of its own that shares the stream's position, so that
+  // what is written there and the program's own output follow each other.
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  FILE* stream = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+  if (!stream) {
+    error = cannot(path, errno);
+    if (own >= 0) ::close(own);
+  }
+  return stream;
+}
+
 OutputFile::~OutputFile() { abandon(); }
 
 bool OutputFile::open(const std::string& path, std::string& error) {
@@ -44,7 +87,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   path_ = path;
   failed_ = false;
   saved_errno_ = 0;
-  direct_ = false;
+  direct_ = stream_target_ = false;
   // Temporaries go when the program ends, by a signal too, and a write
   // over the file-size limit fails instead of ending the program.
   pc::prepare_for_writes();
@@ -52,6 +95,15 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   if (S_ISDIR(kind)) {
     error = cannot(path, EISDIR);
     return false;
+  }
+  const int fd = stream_descriptor(path);
+  if (fd >= 0) {
+    // Written where the stream stands (after the program's own output, when
+    // it is standard output redirected to a file), never in its place.
+    stream_ = open_stream(fd, error, path);
+    if (!stream_) return false;
+    direct_ = stream_target_ = true;
+    return true;
   }
   if (is_pipe_or_device(kind)) {
     stream_ = std::fopen(path.c_str(), "wb");
@@ -62,18 +114,18 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     direct_ = true;
     return true;
   }
-  const int fd = pc::create_temporary(path, temp_path_);
-  if (fd < 0) {
+  const int temp = pc::create_temporary(path, temp_path_);
+  if (temp < 0) {
     error = cannot(path, errno);
     temp_path_.clear();
     return false;
   }
   slot_ = pc::register_temporary(temp_path_);
-  ::fchmod(fd, new_file_mode());
-  stream_ = ::fdopen(fd, "wb");
+  ::fchmod(temp, new_file_mode());
+  stream_ = ::fdopen(temp, "wb");
   if (!stream_) {
     error = cannot(path, errno);
-    ::close(fd);
+    ::close(temp);
     abandon();
     return false;
   }
@@ -138,6 +190,13 @@ bool output_writable(const std::string& path, std::string& error) {
   const mode_t kind = kind_of(path);
   if (S_ISDIR(kind)) {
     error = cannot(path, EISDIR);
+    return false;
+  }
+  const int fd = stream_descriptor(path);
+  if (fd >= 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1 && (flags & O_ACCMODE) != O_RDONLY) return true;
+    error = cannot(path, flags == -1 ? errno : EBADF);
     return false;
   }
   if (is_pipe_or_device(kind)) {

@@ -2,8 +2,10 @@
 // target and is renamed over it only when complete, so a failed write
 // leaves the target as it was. The temporary is removed however the
 // program ends, by a signal too, and a write over the file-size limit is a
-// failed write. A target that is a pipe or a device (/dev/stdout, say) has
-// no file to put in its place: the output goes straight into it.
+// failed write. A target that is a pipe or a device has no file to put in
+// its place: the output goes straight into it. A name of one of the
+// process's open streams (/dev/stdout, /dev/fd/N) stands for that stream:
+// the output is added to it.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -22,8 +24,10 @@ class OutputFile {
   bool open(const std::string& path, std::string& error);
   FILE* stream() const { return stream_; }
   bool is_open() const { return stream_ != nullptr; }
-  // Whether the output goes straight into its target (a pipe or a device).
+  // Whether the output goes straight into its target (a pipe, a device or
+  // an open stream), and whether that is an open stream, added to.
   bool direct() const { return direct_; }
+  bool stream_target() const { return stream_target_; }
   // Writes `n` bytes; a failure is remembered and reported by commit().
   void write(const void* data, size_t n);
   // Flushes, closes and renames into place; false with a message when any
@@ -39,10 +43,21 @@ class OutputFile {
   std::string path_, temp_path_;
   FILE* stream_ = nullptr;
   bool direct_ = false;
+  bool stream_target_ = false;
   int slot_ = -1;  // the temporary's place in the registry of temporaries
   bool failed_ = false;
   int saved_errno_ = 0;
 };
+
+// The descriptor that `path` names when it is one of this process's open
+// streams (/dev/stdout, /dev/fd/N, /proc/self/fd/N), itself or through
+// links; -1 for any other name. Such a name stands for the stream,
+// wherever it leads: it is written where the stream stands, never replaced.
+int stream_descriptor(std::string path);
+
+// The stream `fd` as a stream of its own that shares its position; null
+// with a message (naming `path`) in `error` when it cannot be had.
+FILE* open_stream(int fd, std::string& error, const std::string& path);
 
 // Whether `path` could be written by an OutputFile, without changing
 // anything there (a pipe is not opened); false with a message in `error`.

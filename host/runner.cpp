@@ -59,9 +59,10 @@ bool build_script(const HostOptions& options, KeyScript& script, std::string& er
 }
 
 // Whether two outputs name one file, so that the one written last would
-// replace the other. A pipe or a device may take several.
+// replace the other. A pipe, a device or an open stream may take several.
 bool same_file(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
+  if (stream_descriptor(a) >= 0) return false;
   std::error_code ec;
   const fs::file_status status = fs::status(a, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) return false;

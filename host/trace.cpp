@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/output_file.h"
 #include "pc/dos_temporaries.h"
 #include "pc/machine.h"
 
@@ -51,7 +52,11 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
   close(ignored);
   // A write over the file-size limit fails instead of ending the program.
   pc::prepare_for_writes();
-  stream_ = std::fopen(path.c_str(), "w");
+  // Standard output (or another open stream) named as the trace is
+  // written where it stands, so that the trace's lines and the program's
+  // output follow each other instead of overwriting each other.
+  const int fd = stream_descriptor(path);
+  stream_ = fd >= 0 ? open_stream(fd, error, path) : std::fopen(path.c_str(), "w");
   if (!stream_) {
     error = "cannot write the trace " + path + ": " + std::strerror(errno);
     return false;

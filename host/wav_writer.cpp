@@ -41,10 +41,12 @@ std::string wav_header(uint32_t data_bytes, int sample_rate) {
 bool WavWriter::open(const std::string& path, std::string& error) {
   if (!out_.open(path, error)) return false;
   // The header, which holds the sizes, is written last, over the
-  // placeholder: a pipe cannot be rewound to it.
-  if (out_.direct() && std::fseek(out_.stream(), 0, SEEK_CUR) != 0) {
+  // placeholder: a pipe cannot be rewound to it, and an open stream is only
+  // added to.
+  if (out_.direct() && (out_.stream_target() || std::fseek(out_.stream(), 0, SEEK_CUR) != 0)) {
     error = "cannot write " + path +
-            ": the WAV header is written last, at the start, and a pipe cannot go back there";
+            ": the WAV header is written last, at the start, which a pipe or an open stream "
+            "cannot go back to; give a file's name";
     out_.abandon();
     return false;
   }

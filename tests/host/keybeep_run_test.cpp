@@ -315,6 +315,31 @@ TEST(KeybeepRun, OutputIntoAPipeWhoseReaderHasGoneStillEndsWithEveryRecording) {
   EXPECT_EQ(support::entries(dir.path().string()).size(), 3u) << "no temporary is left";
 }
 
+TEST(KeybeepRun, RecordingsOnStandardOutputFollowTheProgramsOwnOutput) {
+  ScratchDir dir;
+  // Standard output redirected to a file: the trace's lines come between
+  // the program's, the screen after them, and nothing overwrites anything.
+  const RunResult r = run_under_shell(
+      "true", "--headless --type 'aq' --trace /dev/stdout --screen /dev/stdout > all.txt", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string all = host_test::read_file(dir.file("all.txt"));
+  const size_t ready = all.find("keybeep ready\n");
+  const size_t key = all.find("{\"ev\":\"key\",\"code\":97");
+  const size_t bye = all.find("bye\n");
+  const size_t exit = all.find("{\"ev\":\"exit\"");
+  const size_t screen = all.find("keybeep ready", bye);
+  EXPECT_EQ(ready, 0u) << all;
+  EXPECT_LT(key, bye) << all;
+  EXPECT_LT(bye, exit) << all;
+  EXPECT_NE(screen, std::string::npos) << all;
+  EXPECT_LT(exit, screen) << all;
+  // A WAV cannot be finished there: refused before the run.
+  const RunResult wav = run_under_shell("true", "--headless --type q --wav /dev/stdout > w.wav", dir);
+  EXPECT_EQ(wav.status, 2);
+  EXPECT_NE(wav.err.find("/dev/stdout"), std::string::npos) << wav.err;
+  EXPECT_EQ(host_test::read_file(dir.file("w.wav")), "");
+}
+
 TEST(KeybeepRun, ASignalLeavesNoHalfWrittenRecordingBehind) {
   ScratchDir dir;
   // In real time the wait lasts; the signal comes while the WAV is being

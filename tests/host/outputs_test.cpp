@@ -1,6 +1,7 @@
 // The files the host writes: WAV recordings, PNG pictures and whole-file
 // output that never leaves a half-written target.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,31 @@ TEST(WavWriter, AGateStillOpenAtTheEndClosesThere) {
   ASSERT_EQ(stretches.size(), 1u);
   EXPECT_NEAR(stretches[0].second, 4410.0, 50);
   EXPECT_EQ(w.samples.back(), 0);
+}
+
+TEST(OutputFile, ANameOfAnOpenStreamIsWrittenWhereTheStreamStands) {
+  host_test::ScratchDir dir;
+  // Standard output redirected to a file, as /dev/stdout names it: what the
+  // program wrote stays, the output follows it, and the name stays a link.
+  const std::string file = dir.file("out.txt");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "program output\n", 15), 15);
+  const std::string link = dir.file("stdout");
+  ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()), 0);
+  EXPECT_EQ(host::stream_descriptor(link), fd);
+  EXPECT_EQ(host::stream_descriptor("/dev/stdout"), 1);
+  EXPECT_EQ(host::stream_descriptor(file), -1);
+  std::string error;
+  EXPECT_TRUE(host::output_writable(link, error)) << error;
+  ASSERT_TRUE(host::write_whole_file(link, "the screen\n", error)) << error;
+  ASSERT_EQ(::write(fd, "more\n", 5), 5);
+  ::close(fd);
+  EXPECT_EQ(host_test::read_file(file), "program output\nthe screen\nmore\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(support::entries(dir.path().string()).size(), 2u);
 }
 
 TEST(WavWriter, APipeIsRefusedBeforeAnythingIsRecordedAndADeviceTakesIt) {
