@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/shown_text.h"
 #include "pc/key_codes.h"
 
 namespace host {
@@ -69,7 +70,7 @@ bool parse_number(const std::string& text, long lo, long hi, long& value) {
 
 // One name between < and >.
 bool parse_name(const std::string& inside, ScriptStep& step, std::string& error) {
-  const std::string whole = "<" + inside + ">";
+  const std::string whole = shown_text("<" + inside + ">");
   const size_t blank = inside.find(' ');
   const std::string word = lower(inside.substr(0, blank));
   std::string argument;
@@ -145,7 +146,7 @@ bool parse_key_script(const std::string& text, KeyScript& script, std::string& e
     if (c == '<') {
       const size_t close = clean.find('>', i + 1);
       if (close == std::string::npos) {
-        error = "key script: '<' without a closing '>': " + clean.substr(i, 20);
+        error = "key script: '<' without a closing '>': " + shown_text(clean.substr(i, 20));
         return false;
       }
       if (!parse_name(clean.substr(i + 1, close - i - 1), step, error)) return false;
@@ -168,13 +169,13 @@ bool load_key_script(const std::string& path, KeyScript& script, std::string& er
   // device that never ends (/dev/zero) or a huge file is refused.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot read the key script " + path + ": " + std::strerror(errno);
+    error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(errno);
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    error = "cannot read the key script " + path + ": " + std::strerror(EISDIR);
+    error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(EISDIR);
     return false;
   }
   std::string text;
@@ -183,14 +184,14 @@ bool load_key_script(const std::string& path, KeyScript& script, std::string& er
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = "cannot read the key script " + path + ": " + std::strerror(errno);
+      error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(errno);
       ::close(fd);
       return false;
     }
     if (n == 0) break;
     if (text.size() + static_cast<size_t>(n) > max_script_bytes) {
-      error = "the key script " + path + " is too large (more than " + std::to_string(max_script_bytes) +
-              " bytes)";
+      error = "the key script " + shown_text(path, 4096) + " is too large (more than " +
+              std::to_string(max_script_bytes) + " bytes)";
       ::close(fd);
       return false;
     }
@@ -198,7 +199,7 @@ bool load_key_script(const std::string& path, KeyScript& script, std::string& er
   }
   ::close(fd);
   if (!parse_key_script(text, script, error)) {
-    error = path + ": " + error;
+    error = shown_text(path, 4096) + ": " + error;
     return false;
   }
   return true;

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "host/shown_text.h"
+
 namespace host {
 namespace {
 
@@ -174,7 +176,7 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
         char range[64];
         std::snprintf(range, sizeof range, "%g to %g", pc::cpu::min_speed, pc::cpu::max_speed);
         error = "option --cpu-speed takes a factor from " + std::string(range) + ", as 6 or 2.5, not \"" +
-                value + "\"";
+                shown_text(value) + "\"";
         return false;
       }
       options.machine.cpu_speed = speed;
@@ -211,7 +213,7 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
       if (!take_value()) return false;
       char letter = 0;
       if (!parse_drive_letter(value, letter) || !is_floppy(letter)) {
-        error = "option --floppy takes A or B, not \"" + value + "\"";
+        error = "option --floppy takes A or B, not \"" + shown_text(value) + "\"";
         return false;
       }
       // An empty formatted disk.
@@ -222,8 +224,8 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
       char letter = 0;
       if (eq == std::string::npos || !parse_drive_letter(value.substr(0, eq), letter) ||
           eq + 1 >= value.size()) {
-        error = "option --drive takes a drive letter and a directory, as C=DIR, not \"" + value +
-                "\"";
+        error = "option --drive takes a drive letter and a directory, as C=DIR, not \"" +
+                shown_text(value) + "\"";
         return false;
       }
       const std::string dirs = value.substr(eq + 1);
@@ -235,11 +237,12 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
         std::error_code ec;
         if (dir.empty()) {
           error = "option --drive " + std::string(1, letter) + ": an empty directory name in \"" +
-                  dirs + "\"";
+                  shown_text(dirs) + "\"";
           return false;
         }
         if (!std::filesystem::is_directory(dir, ec)) {
-          error = "option --drive " + std::string(1, letter) + ": " + dir + " is not a directory";
+          error = "option --drive " + std::string(1, letter) + ": " + shown_text(dir, 4096) +
+                  " is not a directory";
           return false;
         }
       }
@@ -254,12 +257,13 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
       uint32_t ms = 0;
       if (!parse_time(value, ms)) {
         error = "option --time takes HH:MM:SS or HH:MM:SS.hh (00:00:00 to 23:59:59.99), not \"" +
-                value + "\"";
+                shown_text(value) + "\"";
         return false;
       }
       options.machine.start_ms_of_day = ms;
     } else {
-      error = "unknown option \"" + std::string(argv[i]) + "\" (the program takes no arguments of its own)";
+      error = "unknown option \"" + shown_text(argv[i]) +
+              "\" (the program takes no arguments of its own)";
       return false;
     }
   }

@@ -11,13 +11,14 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/shown_text.h"
 #include "pc/dos_temporaries.h"
 
 namespace host {
 namespace {
 
 std::string cannot(const std::string& path, int error_number) {
-  return "cannot write " + path + ": " + std::strerror(error_number);
+  return "cannot write " + shown_text(path, 4096) + ": " + std::strerror(error_number);
 }
 
 // What `path` is now: 0 for nothing there (or a name that cannot be looked
@@ -146,7 +147,7 @@ std::string OutputFile::failure() const {
 
 bool OutputFile::commit(std::string& error) {
   if (!stream_) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + shown_text(path_, 4096) + ": not open";
     return false;
   }
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
@@ -163,7 +164,7 @@ bool OutputFile::commit(std::string& error) {
     saved_errno_ = errno;
   }
   if (failed_) {
-    error = "cannot write " + path_ + ": " + failure();
+    error = "cannot write " + shown_text(path_, 4096) + ": " + failure();
     abandon();
     return false;
   }

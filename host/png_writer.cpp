@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/output_file.h"
+#include "host/shown_text.h"
 
 namespace host {
 namespace {
@@ -60,13 +61,13 @@ bool write_rows(const std::string& path, int width, int height, int colour_type,
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    error = "cannot write " + path + ": out of memory";
+    error = "cannot write " + shown_text(path, 4096) + ": out of memory";
     return false;
   }
   const bool written = encode(png, info, out.stream(), width, height, colour_type, entries, row, fill_row);
   png_destroy_write_struct(&png, &info);
   if (!written) {
-    error = "cannot write " + path + ": " + (reason.empty() ? out.failure() : reason);
+    error = "cannot write " + shown_text(path, 4096) + ": " + (reason.empty() ? out.failure() : reason);
     return false;
   }
   return out.commit(error);
@@ -74,7 +75,7 @@ bool write_rows(const std::string& path, int width, int height, int colour_type,
 
 bool has_pixels(const std::string& path, int width, int height, size_t pixels, std::string& error) {
   if (width <= 0 || height <= 0 || pixels != static_cast<size_t>(width) * static_cast<size_t>(height)) {
-    error = "cannot write " + path + ": the picture has no pixels";
+    error = "cannot write " + shown_text(path, 4096) + ": the picture has no pixels";
     return false;
   }
   return true;
@@ -101,7 +102,7 @@ bool write_indexed_png(const std::string& path, int width, int height, const std
                        const std::vector<uint8_t>& pixels, std::string& error) {
   if (!has_pixels(path, width, height, pixels.size(), error)) return false;
   if (palette.empty() || palette.size() > 256) {
-    error = "cannot write " + path + ": a palette of 1 to 256 colours is needed";
+    error = "cannot write " + shown_text(path, 4096) + ": a palette of 1 to 256 colours is needed";
     return false;
   }
   return write_rows(path, width, height, PNG_COLOR_TYPE_PALETTE, palette, static_cast<size_t>(width),

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/output_file.h"
+#include "host/shown_text.h"
 #include "pc/dos_temporaries.h"
 #include "pc/machine.h"
 
@@ -58,7 +59,7 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
   const int fd = stream_descriptor(path);
   stream_ = fd >= 0 ? open_stream(fd, error, path) : std::fopen(path.c_str(), "w");
   if (!stream_) {
-    error = "cannot write the trace " + path + ": " + std::strerror(errno);
+    error = "cannot write the trace " + shown_text(path, 4096) + ": " + std::strerror(errno);
     return false;
   }
   owned_ = true;
@@ -84,7 +85,7 @@ bool TraceWriter::close(std::string& error) {
   if (owned_ && std::fclose(stream_) != 0 && !failed_) fail();
   stream_ = nullptr;
   if (failed_) {
-    error = "cannot write the trace " + path_ + ": " +
+    error = "cannot write the trace " + shown_text(path_, 4096) + ": " +
             (saved_errno_ ? std::strerror(saved_errno_) : "write failed");
     return false;
   }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/shown_text.h"
+
 namespace host {
 namespace {
 
@@ -44,7 +46,7 @@ bool WavWriter::open(const std::string& path, std::string& error) {
   // placeholder: a pipe cannot be rewound to it, and an open stream is only
   // added to.
   if (out_.direct() && (out_.stream_target() || std::fseek(out_.stream(), 0, SEEK_CUR) != 0)) {
-    error = "cannot write " + path +
+    error = "cannot write " + shown_text(path, 4096) +
             ": the WAV header is written last, at the start, which a pipe or an open stream "
             "cannot go back to; give a file's name";
     out_.abandon();

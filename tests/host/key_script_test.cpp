@@ -79,11 +79,17 @@ TEST(KeyScript, RefusesBadNamesAndLeavesTheScriptAsItWas) {
   EXPECT_FALSE(host::parse_key_script(std::string("a\0b", 3), script, error));
 }
 
-TEST(KeyScript, TheErrorNamesTheUnknownName) {
+TEST(KeyScript, TheErrorNamesTheUnknownNameAsItCanBeShown) {
   KeyScript script;
   std::string error;
   ASSERT_FALSE(host::parse_key_script("ab<Entre>cd", script, error));
   EXPECT_NE(error.find("<Entre>"), std::string::npos) << error;
+  // A script's control characters are shown as codes, not sent to the
+  // terminal that shows the message; a long name is cut.
+  ASSERT_FALSE(host::parse_key_script("<Es\x1b[2Jc>", script, error));
+  EXPECT_NE(error.find("<Es\\x1B[2Jc>"), std::string::npos) << error;
+  ASSERT_FALSE(host::parse_key_script("<" + std::string(100000, 'x') + ">", script, error));
+  EXPECT_LT(error.size(), 200u);
 }
 
 TEST(KeyScript, LoadsAFileOrAPipeAndReportsWhatCannotBeRead) {

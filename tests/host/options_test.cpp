@@ -99,6 +99,19 @@ TEST(Options, RefusesUnknownOptionsAndBadValues) {
   }
 }
 
+TEST(Options, AValueInAMessageCannotChangeTheTerminal) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--time", "\x1b[2J"}, {"--cpu-speed", "6\x07"}, {"--floppy", "\r\x1b]0;title\x07"}, {"--\x1b[31m"},
+  };
+  for (const auto& args : cases) {
+    host::HostOptions options;
+    std::string error;
+    EXPECT_FALSE(parse(args, options, error));
+    for (char c : error) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << error;
+    EXPECT_NE(error.find("\\x"), std::string::npos) << error;
+  }
+}
+
 TEST(Options, TheUsageNamesEveryOption) {
   const std::string usage = host::usage_text("keybeep");
   for (const char* o : {"--headless", "--keys", "--type", "--trace", "--wav", "--screen", "--mute", "--font",
