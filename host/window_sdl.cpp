@@ -173,6 +173,12 @@ bool drawing_into_memory(const char* driver) {
 
 bool WindowHost::open(std::string& error) {
   if (!display_available(error)) return false;
+  // With only an X display named, only X is tried: the other drivers would
+  // each put their own complaint on stderr before the one line that says
+  // the program runs in the terminal.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(requested && *requested) && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!video_.init(SDL_INIT_VIDEO, "no window", error)) return false;
   if (drawing_into_memory(SDL_GetCurrentVideoDriver())) {
     error = "no display can be opened";

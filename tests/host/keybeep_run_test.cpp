@@ -380,6 +380,14 @@ TEST(KeybeepRun, WithoutADisplayItRunsInTheTerminalWithOneLineOfNotice) {
   EXPECT_EQ(r.out, "keybeep ready\nkey 97\n");
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+
+  // A display that cannot be opened says so in the same one line, without
+  // complaints of other display systems before it.
+  const RunResult dead = run_under_shell(
+      "unset WAYLAND_DISPLAY XDG_RUNTIME_DIR SDL_VIDEODRIVER; export DISPLAY=:8765", "--type a", dir);
+  EXPECT_EQ(dead.status, 2);
+  EXPECT_EQ(std::count(dead.err.begin(), dead.err.end(), '\n'), 2) << dead.err;
+  EXPECT_EQ(dead.err.rfind("keybeep: no display found", 0), 0u) << dead.err;
 }
 
 }  // namespace
