@@ -66,7 +66,9 @@ void write(const char* text) {
   std::fflush(stdout);
 }
 
-// The menu until it gets 1, 2 or 3.
+// The menu until it gets 1, 2 or 3. Standard input that has ended (Ctrl-Z)
+// can give no choice any more: the run then ends as the abort does instead
+// of asking again and again.
 int16_t ask_selection(void) {
   for (;;) {
     write(menu);
@@ -74,6 +76,7 @@ int16_t ask_selection(void) {
     for (;;) {
       write(number_prompt);
       if (read_number(&choice)) break;
+      if (std::feof(stdin)) return choice_abort;
       play_tone(error_tone);
     }
     if (choice >= choice_complete && choice <= choice_abort) return choice;

@@ -279,6 +279,26 @@ TEST_F(InstallRun, MenuRefusesZeroFourAndALineWithoutDigits) {
   EXPECT_EQ(r.tones, std::vector<long>(1 + 4 + 4, 1331));
 }
 
+TEST_F(InstallRun, EndOfInputAtTheMenuEndsAsTheAbort) {
+  // Ctrl-Z ends standard input: at once, after an invalid number, and
+  // behind a valid one, which is still taken.
+  const std::vector<std::pair<std::string, std::string>> ends = {
+      {"<code 26><Enter>", opening + menu_line("^Z")},
+      {"9<code 26><Enter>", opening + menu_line("9^Z") + "Invalid entry.\n" + menu + "?_"}};
+  for (const auto& [keys, out] : ends) {
+    const Outcome r = run(keys);
+    EXPECT_EQ(r.status, 0) << keys << r.err;
+    EXPECT_EQ(r.out, out) << keys;
+    EXPECT_EQ(r.screen, screen_of("")) << keys;
+    EXPECT_TRUE(r.commands.empty()) << keys;
+    EXPECT_TRUE(tree("C").empty()) << keys;
+  }
+  const Outcome r = run("2<code 26><Enter><Enter><Enter>yx");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, opening + menu_line("2^Z") + drive_screen() + path_screen() + create_question +
+                       insert_disk(1) + complete);
+}
+
 // --- Drive entry ------------------------------------------------------------
 
 struct DriveCase {
