@@ -483,6 +483,7 @@ TEST_F(InstallRun, ReadOnlyFileInTheWayEndsWithErrorsAfterCopyingTheRest) {
 TEST_F(InstallRun, FullTargetEndsWithErrorsAndLeavesNoPartOfAFile) {
   // A size limit makes every write past it fail, as a full disk does:
   // TINTA.EXE does not fit, the small files do.
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   support::write_file(path("DISK1/TINTA.EXE"), std::string(400000, 't'));
   limit_ = {"/usr/bin/prlimit", "--fsize=300000", "--"};
   const Outcome r = run("2<Enter><Enter><Enter>yx");
