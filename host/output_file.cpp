@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -115,7 +116,14 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     direct_ = true;
     return true;
   }
-  const int temp = pc::create_temporary(path, temp_path_);
+  // A link to a file: the file is replaced, and the link stays.
+  target_path_ = path;
+  struct stat link {};
+  char real[PATH_MAX];
+  if (S_ISREG(kind) && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      ::realpath(path.c_str(), real))
+    target_path_ = real;
+  const int temp = pc::create_temporary(target_path_, temp_path_);
   if (temp < 0) {
     error = cannot(path, errno);
     temp_path_.clear();
@@ -159,7 +167,7 @@ bool OutputFile::commit(std::string& error) {
     saved_errno_ = errno;
   }
   stream_ = nullptr;
-  if (!failed_ && !direct_ && std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+  if (!failed_ && !direct_ && std::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
     failed_ = true;
     saved_errno_ = errno;
   }

@@ -1,11 +1,12 @@
 // A file the host writes whole: it goes to a temporary file beside the
 // target and is renamed over it only when complete, so a failed write
-// leaves the target as it was. The temporary is removed however the
-// program ends, by a signal too, and a write over the file-size limit is a
-// failed write. A target that is a pipe or a device has no file to put in
-// its place: the output goes straight into it. A name of one of the
-// process's open streams (/dev/stdout, /dev/fd/N) stands for that stream:
-// the output is added to it.
+// leaves the target as it was (a link to a file stays a link; the file it
+// names is replaced). The temporary is removed however the program ends,
+// by a signal too, and a write over the file-size limit is a failed write.
+// A target that is a pipe or a device has no file to put in its place: the
+// output goes straight into it. A name of one of the process's open
+// streams (/dev/stdout, /dev/fd/N) stands for that stream: the output is
+// written where the stream stands.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -41,6 +42,7 @@ class OutputFile {
 
  private:
   std::string path_, temp_path_;
+  std::string target_path_;  // the file renamed over: path_, or the file a link names
   FILE* stream_ = nullptr;
   bool direct_ = false;
   bool stream_target_ = false;

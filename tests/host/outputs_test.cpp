@@ -146,6 +146,20 @@ TEST(OutputFile, ANewFileGetsTheUsualPermissionsAndADirectoryIsRefused) {
   EXPECT_EQ(support::entries(dir.file("sub")).size(), 0u);
 }
 
+TEST(OutputFile, ALinkToAFileStaysALinkAndTheFileGetsTheOutput) {
+  host_test::ScratchDir dir;
+  ::mkdir(dir.file("real").c_str(), 0755);
+  host_test::write_file(dir.file("real/screen.txt"), "old");
+  ASSERT_EQ(::symlink("real/screen.txt", dir.file("screen.txt").c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(host::write_whole_file(dir.file("screen.txt"), "new", error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("screen.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(host_test::read_file(dir.file("real/screen.txt")), "new");
+  EXPECT_EQ(support::entries(dir.file("real")).size(), 1u);
+}
+
 TEST(OutputFile, APipeOrADeviceTakesTheOutputStraightAndStaysWhatItIs) {
   host_test::ScratchDir dir;
   // A link to a device: written through, the link left in place.
