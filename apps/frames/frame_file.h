@@ -31,8 +31,8 @@ bool read_frame_file(const std::string& path, FrameFile& file, std::string& erro
 
 // Writes `bytes` to `path` as one whole file (written beside it, then
 // renamed into place; through a link, to the file it leads to), or leaves
-// `path` as it was and returns false. A device, a named pipe or a
-// directory is refused.
+// `path` as it was and returns false. A device or a named pipe gets the
+// bytes straight; a directory is refused.
 bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes,
                       std::string& error);
 

@@ -12,33 +12,21 @@
 namespace frames {
 
 bool output_target(const std::string& path, std::string& target, std::string& error) {
+  target = path;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    target = path;  // a new file, or a directory that is missing (the write says so)
-    return true;
-  }
+  if (::lstat(path.c_str(), &st) != 0) return true;  // a new file, or a missing directory the write names
   if (S_ISLNK(st.st_mode)) {
     char real[PATH_MAX];
     if (::stat(path.c_str(), &st) != 0 || !::realpath(path.c_str(), real)) {
       error = "cannot write " + path + ": it is a link to nothing that can be written (" + std::strerror(errno) + ")";
       return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-      error = "cannot write " + path + ": it is a link to something other than a regular file";
-      return false;
-    }
-    target = real;
-    return true;
+    if (S_ISREG(st.st_mode)) target = real;
   }
   if (S_ISDIR(st.st_mode)) {
     error = "cannot write " + path + ": it is a directory";
     return false;
   }
-  if (!S_ISREG(st.st_mode)) {
-    error = "cannot write " + path + ": it is not a regular file (a device or a named pipe)";
-    return false;
-  }
-  target = path;
   return true;
 }
 

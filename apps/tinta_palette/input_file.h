@@ -12,9 +12,9 @@ namespace tinta_palette {
 std::string read_input_file(const std::string& path, size_t limit);
 
 // Writes `bytes` to `path` whole (beside it, then renamed into place;
-// through a link, to the file it leads to), or to standard output when
-// `path` is "-"; a Refusal when that fails or `path` names something other
-// than a regular file.
+// through a link, to the file it leads to; straight into a device or a
+// named pipe), or to standard output when `path` is "-"; a Refusal when
+// that fails or `path` is a directory.
 void write_output(const std::string& path, const std::string& bytes);
 
 }  // namespace tinta_palette

@@ -160,7 +160,6 @@ const RefusedEncode refused_encodes[] = {
     {"delta_from_missing", {"encode", "ok.png", "OUT.SNP", "--delta-from", "none.png"}, "cannot read none.png"},
     {"unwritable_output", {"encode", "ok.png", "folder.png/x/OUT.SNP"}, "cannot write folder.png/x/OUT.SNP"},
     {"output_over_a_directory", {"encode", "ok.png", "folder.png"}, "cannot write folder.png: it is a directory"},
-    {"output_over_a_named_pipe", {"encode", "ok.png", "fifo.png"}, "cannot write fifo.png: it is not a regular file"},
     {"output_over_the_picture", {"encode", "ok.png", "ok.png"}, "ok.png is the same file as ok.png"},
     {"output_over_the_previous_picture", {"encode", "ok.png", "./day.png", "--delta-from", "day.png"},
      "./day.png is the same file as day.png"},
@@ -386,6 +385,25 @@ TEST_F(FramesTool, OutputGoesThroughALinkAndTheLinkStays) {
   EXPECT_EQ(dangling.status, 2);
   EXPECT_NE(dangling.err.find("cannot write DANGLING.SNP: it is a link to nothing"), std::string::npos) << dangling.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+}
+
+TEST_F(FramesTool, APipeOrADeviceGetsTheFrameStraightAndStaysWhatItIs) {
+  ASSERT_EQ(::mkfifo(dir.file("FIFO").c_str(), 0644), 0);
+  const int reader = ::open(dir.file("FIFO").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const RunResult r = frames_run(dir, {"encode", "a.png", "FIFO"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string got;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  ::close(reader);
+  EXPECT_EQ(got, bytes_text(frames::encode_full_frame(a)));
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("FIFO").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(frames_run(dir, {"encode", "a.png", "/dev/null"}).status, 0);
+  ASSERT_EQ(::lstat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null was replaced";
 }
 
 // Runs the tool in `dir` with its standard output going to `out` and the

@@ -152,13 +152,12 @@ TEST(Export, EveryRecordAsGimpPalettesNamedAfterTheirDescriptors) {
   for (const std::string& n : names) unlink(s.path("out/" + n).c_str());
   // A place that cannot take one record's file refuses the whole export
   // before any file is written.
-  ASSERT_EQ(mkfifo(s.path("out/record-4.gpl").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(s.path("out/record-4.gpl").c_str(), 0755), 0);
   const ToolRun refused = s.tool({"export", "LIB", "--format", "gpl", "-o", "out"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("cannot write out/record-4.gpl: it is not a regular file"), std::string::npos)
-      << refused.err;
+  EXPECT_NE(refused.err.find("cannot write out/record-4.gpl: it is a directory"), std::string::npos) << refused.err;
   EXPECT_EQ(support::entries(s.path("out")), std::vector<std::string>{"record-4.gpl"});
-  unlink(s.path("out/record-4.gpl").c_str());
+  rmdir(s.path("out/record-4.gpl").c_str());
   rmdir(s.path("out").c_str());
   // JSON: one array of every record.
   const ToolRun json = s.tool({"export", "LIB", "--format", "json"});
@@ -504,14 +503,12 @@ const BadCase bad_cases[] = {
     {"binary_without_o", {"export", "LIB", "--record", "1", "--format", "png"}, "--format png writes a binary file"},
     {"output_over_a_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "SUB"},
      "cannot write SUB: it is a directory"},
-    {"output_over_a_named_pipe", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "FIFO"},
-     "cannot write FIFO: it is not a regular file"},
     {"output_through_a_link_to_nothing", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "DANGLING"},
      "cannot write DANGLING: it is a link to nothing"},
     {"output_over_the_library", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "LIB"},
      "-o LIB is the same file as LIB"},
     {"preview_over_the_library", {"preview", "LIB", "TEXT", "-o", "LIB"}, "-o LIB is the same file as LIB"},
-    {"preview_over_a_named_pipe", {"preview", "LIB", "TEXT", "-o", "FIFO"}, "cannot write FIFO: it is not a regular"},
+    {"preview_over_a_directory", {"preview", "LIB", "TEXT", "-o", "SUB"}, "cannot write SUB: it is a directory"},
     {"output_into_a_missing_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "nodir/x.hex"},
      "cannot write nodir/x.hex"},
     {"gpl_of_every_record_into_a_file", {"export", "LIB", "--format", "gpl", "-o", "pal.hex"},
@@ -613,6 +610,30 @@ TEST(Output, ThroughALinkTheFileItLeadsToIsWrittenAndTheLinkStays) {
   ASSERT_EQ(lstat(s.path("LINK").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
   EXPECT_EQ(s.get("real.hex"), s.tool({"export", "LIB", "--record", "1", "--format", "hex"}).out);
+}
+
+TEST(Output, APipeOrADeviceGetsTheBytesStraightAndStaysWhatItIs) {
+  Scratch s;
+  s.put("LIB", good);
+  const std::string hex = s.tool({"export", "LIB", "--record", "1", "--format", "hex"}).out;
+  ASSERT_EQ(mkfifo(s.path("FIFO").c_str(), 0644), 0);
+  // A reader is there before the tool opens the pipe.
+  const int reader = ::open(s.path("FIFO").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ToolRun r = s.tool({"export", "LIB", "--record", "1", "--format", "hex", "-o", "FIFO"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  char buffer[4096];
+  const ssize_t n = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), hex);
+  struct stat st;
+  ASSERT_EQ(lstat(s.path("FIFO").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  unlink(s.path("FIFO").c_str());
+  const ToolRun null = s.tool({"export", "LIB", "--record", "1", "--format", "json", "-o", "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.err;
+  ASSERT_EQ(lstat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null was replaced";
 }
 
 TEST(Output, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
