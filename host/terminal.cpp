@@ -21,6 +21,9 @@ namespace {
 // How long the rest of an escape sequence may take to arrive.
 constexpr int escape_wait_ms = 30;
 
+// More bytes than any sequence below holds, Esc included.
+constexpr size_t longest_sequence = 16;
+
 constexpr int esc = key::escape;
 
 struct Sequence {
@@ -90,6 +93,11 @@ void TerminalKeyDecoder::feed_utf8(unsigned char byte, std::vector<int>& keys) {
 }
 
 void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
+  if (dropping_) {
+    if ((byte >= '0' && byte <= '9') || byte == ';') return;
+    dropping_ = false;
+    if (byte >= 0x40 && byte <= 0x7E) return;  // the sequence's final byte
+  }
   if (utf8_ && pending_.empty() && (byte >= 0x80 || !character_.empty())) {
     feed_utf8(byte, keys);
     return;
@@ -136,7 +144,15 @@ void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
     pending_.clear();
     return;
   }
-  if (csi && ((byte >= '0' && byte <= '9') || byte == ';')) return;  // parameters go on
+  if (csi && ((byte >= '0' && byte <= '9') || byte == ';')) {
+    // Parameters go on. Past the length of any sequence we know the rest is
+    // passed over unkept, up to its final byte.
+    if (pending_.size() > longest_sequence) {
+      pending_.clear();
+      dropping_ = true;
+    }
+    return;
+  }
   // The bytes after the Esc hold no Esc: they are typed afresh.
   std::string rest = pending_;
   pending_.clear();
@@ -152,6 +168,7 @@ void TerminalKeyDecoder::flush(std::vector<int>& keys) {
     for (size_t i = 1; i < rest.size(); ++i) feed(static_cast<unsigned char>(rest[i]), keys);
   }
   character_.clear();
+  dropping_ = false;
 }
 
 TerminalHost::TerminalHost(const HostOptions& options) : HostBase(options), decoder_(locale_is_utf8()) {

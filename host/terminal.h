@@ -29,13 +29,14 @@ class TerminalKeyDecoder {
   // No more bytes came for a while: a lone Esc, or an unfinished sequence,
   // becomes its keys; an unfinished UTF-8 character is dropped.
   void flush(std::vector<int>& keys);
-  bool has_pending() const { return !pending_.empty() || !character_.empty(); }
+  bool has_pending() const { return !pending_.empty() || !character_.empty() || dropping_; }
 
  private:
   void feed_utf8(unsigned char byte, std::vector<int>& keys);
   bool utf8_;
   std::string pending_;    // an escape sequence so far, from its Esc
   std::string character_;  // a UTF-8 character so far
+  bool dropping_ = false;  // passing over an overlong sequence's parameters
 };
 
 class TerminalHost : public HostBase {

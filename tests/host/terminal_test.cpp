@@ -53,6 +53,16 @@ std::vector<int> decode(const char* bytes, bool utf8) {
   return keys;
 }
 
+TEST(TerminalKeys, AnEndlessSequenceIsPassedOverUpToItsFinalByte) {
+  // However many parameters a sequence has, it is dropped whole, without
+  // being kept, and the key after it arrives.
+  const std::string endless = "\x1B[" + std::string(100000, '1') + ";5" + std::string(1000, '9') + "A" + "z";
+  EXPECT_EQ(decode(endless.c_str(), false), (std::vector<int>{'z'}));
+  // Cut off by the input pausing: nothing is typed of it.
+  const std::string unfinished = "\x1B[" + std::string(100, '2');
+  EXPECT_EQ(decode(unfinished.c_str(), false), (std::vector<int>{}));
+}
+
 TEST(TerminalKeys, Utf8CharactersBecomeCodePage437Bytes) {
   const DecodeCase cases[] = {
       {"\xC3\xA9t\xC3\xA9", {0x82, 't', 0x82}},
