@@ -80,9 +80,9 @@ const CommandHelp command_help[] = {
      "Draws the frame file FRAME.SNP with the frame module on a fresh PC, puts the\n"
      "record's colours (as TINTA shows them) in place of the frame's own for the\n"
      "registers the record names, and writes the screen as the display shows it to\n"
-     "OUT.png. The other registers keep the frame's colours. Without --record or\n"
-     "--name, the first record. A delta frame shows only its changes, drawn over\n"
-     "a cleared screen.\n"},
+     "OUT.png (- for standard output). The other registers keep the frame's\n"
+     "colours. Without --record or --name, the first record. A delta frame shows\n"
+     "only its changes, drawn over a cleared screen.\n"},
 };
 
 [[noreturn]] void refuse(const std::string& text) { throw Refusal{text}; }

@@ -17,12 +17,15 @@ namespace tinta_palette {
 
 int run_preview(const Arguments& args) {
   if (args.output.empty()) throw Refusal{"-o OUT.png is missing: the picture to write"};
-  std::string target, error;
-  if (!frames::output_target(args.output, target, error)) throw Refusal{error};
+  // "-" is standard output, as for export; the host writes there where the
+  // stream stands.
+  const bool to_stdout = args.output == "-";
+  std::string target = "/dev/stdout", error;
+  if (!to_stdout && !frames::output_target(args.output, target, error)) throw Refusal{error};
   const std::string& path = args.files[0];
   const std::string& frame = args.files[1];
   for (const std::string& input : {path, frame}) {
-    if (frames::same_file(args.output, input)) {
+    if (!to_stdout && frames::same_file(args.output, input)) {
       throw Refusal{"-o " + args.output + " is the same file as " + input + ", which the picture would replace"};
     }
   }

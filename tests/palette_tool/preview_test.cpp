@@ -65,6 +65,11 @@ TEST_P(Preview, NamedRegistersShowTheRecordAndTheOthersTheFrame) {
     }
     for (int y : {0, mode.height / 2, mode.height - 1}) EXPECT_EQ(shown[y * 640 + stripe * 40 + 20], expected) << y;
   }
+  // "-o -" writes the same picture to standard output.
+  const ToolRun to_stdout = s.tool({"preview", "BESTHUES", "--record", "4", "STRIPES.SNP", "-o", "-"});
+  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, support::read_file(s.path("out.png")));
+  EXPECT_FALSE(support::exists(s.path("-")));
 }
 INSTANTIATE_TEST_SUITE_P(Modes, Preview,
                          ::testing::Values(Mode{"mode_12h_640x480", 480, "1"}, Mode{"mode_10h_640x350", 350, "0"}),
