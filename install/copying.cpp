@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/tones.h"
 #include "console/typed_input.h"
 #include "install/catalogue.h"
 #include "install/install_state.h"
@@ -56,7 +57,7 @@ bool ask_for_disk(int16_t disk) {
   for (int16_t prompt = 1;; ++prompt) {
     std::snprintf(install_state.line_buffer, install_line_size, disk_prompt, disk + 1,
                   install_state.source_drive);
-    show_message(message::given, prompt_tone, install_state.line_buffer);
+    show_message(message::given, tone_prompt, install_state.line_buffer);
     wait_for_key();
     if (find_check_file(disk_check_files[disk])) return true;
     show_message(message::wrong_disk, 0, nullptr);

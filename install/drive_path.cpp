@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/keys.h"
+#include "console/tones.h"
 #include "console/typed_input.h"
 #include "install/install_state.h"
 #include "install/line_editor.h"
@@ -71,7 +72,7 @@ int16_t enter_text(const char* explanation, const char* prompt, const char* defa
   reset_screen();
   std::fputs(explanation, stdout);
   std::snprintf(install_state.line_buffer, install_line_size, "%s", prompt);
-  show_message(message::given, prompt_tone, install_state.line_buffer);
+  show_message(message::given, tone_prompt, install_state.line_buffer);
   std::snprintf(install_state.line_buffer, install_line_size, "%s", default_text);
   const int16_t length = edit_line();
   std::fputs("\n", stdout);

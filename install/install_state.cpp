@@ -13,17 +13,17 @@
 InstallState install_state;
 
 const InstallMessage install_messages[install_message_count] = {
-    {error_tone, "Invalid path specification.\n"},
-    {error_tone, "Invalid drive specification.\n"},
-    {error_tone, "Drive will not respond.\n"},
-    {error_tone, "File/Path cannot be found.\n"},
-    {error_tone, "Failure to read distribution disk.\n"},
-    {error_tone, "Failure to create directory.\n"},
-    {error_tone, "Path does not exist.  Create it (Y/N)?\n"},
-    {error_tone, "Wrong/Bad disk in drive.\n"},
-    {error_tone, "Invalid entry.\n"},
-    {error_tone, "Illegal drive specified.\n"},
-    {error_tone, "Failure to designate installation drive.\n"},
+    {tone_refusal, "Invalid path specification.\n"},
+    {tone_refusal, "Invalid drive specification.\n"},
+    {tone_refusal, "Drive will not respond.\n"},
+    {tone_refusal, "File/Path cannot be found.\n"},
+    {tone_refusal, "Failure to read distribution disk.\n"},
+    {tone_refusal, "Failure to create directory.\n"},
+    {tone_refusal, "Path does not exist.  Create it (Y/N)?\n"},
+    {tone_refusal, "Wrong/Bad disk in drive.\n"},
+    {tone_refusal, "Invalid entry.\n"},
+    {tone_refusal, "Illegal drive specified.\n"},
+    {tone_refusal, "Failure to designate installation drive.\n"},
 };
 
 void show_message(int16_t number, int16_t tone, const char* text) {

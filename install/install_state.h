@@ -27,11 +27,6 @@ struct InstallState {
 
 extern InstallState install_state;
 
-// The tones of the installer: the single beep that goes with prompts and
-// the double beep of every refusal and error message.
-constexpr int16_t prompt_tone = 1;
-constexpr int16_t error_tone = 2;
-
 struct InstallMessage {
   int16_t tone;
   const char* text;

@@ -77,7 +77,7 @@ int16_t ask_selection(void) {
       write(number_prompt);
       if (read_number(&choice)) break;
       if (std::feof(stdin)) return choice_abort;
-      play_tone(error_tone);
+      play_tone(tone_refusal);
     }
     if (choice >= choice_complete && choice <= choice_abort) return choice;
     show_message(message::invalid_entry, 0, nullptr);
@@ -111,7 +111,7 @@ int success_end(void) {
     write(completion);
     write("\n");
     write(completion_key);
-    play_tone(prompt_tone);
+    play_tone(tone_prompt);
     wait_for_key();
     write("\n");
   }
@@ -133,7 +133,7 @@ int install_main(void) {
 
   reset_screen();
   write(explanation);
-  play_tone(prompt_tone);
+  play_tone(tone_prompt);
   const int16_t choice = ask_selection();
   if (choice == choice_abort) {
     reset_screen();

@@ -73,7 +73,7 @@ int16_t edit_line(void) {
     }
     // Codes are 0 to 255, so 128 to 255 pass the test as characters.
     if (length >= max_entry_chars || static_cast<uint16_t>(code) < key::space) {
-      play_tone(error_tone);
+      play_tone(tone_refusal);
       continue;
     }
     text[length++] = static_cast<char>(code);
