@@ -4,7 +4,6 @@
 #include "palfile/record_list.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/display_metrics.h"
@@ -14,7 +13,6 @@
 #include "editor/shared_state.h"
 #include "palfile/library.h"
 #include "pc/dos_memory.h"
-#include "pc/graph.h"
 #include "pc/graph.h"
 #include "pc/key_codes.h"
 
