@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install/catalogue_listing.h"
 #include "install/copying.h"
 
 namespace {
@@ -28,11 +29,13 @@ std::vector<int16_t> walking_order() {
   return order;
 }
 
-// The tree a complete walk makes (directories end in a backslash) and the
-// files it takes from each disk.
+// The tree a complete walk makes (directories end in a backslash), the
+// files it takes from each disk, and everything in walking order as
+// "disk:path".
 struct Walk {
   std::set<std::string> tree;
   std::vector<std::set<std::string>> from_disk;
+  std::vector<std::string> order;
   bool entered_before_created = false;
 };
 
@@ -57,11 +60,13 @@ Walk walk_catalogue() {
         }
         w.tree.insert(dir + name);
         w.from_disk[disk].insert(dir + name);
+        w.order.push_back(std::to_string(disk) + ":" + dir + name);
       }
       for (int16_t n = 0; n < group.directory_count; ++n) {
         const std::string made_dir = dir + directory_names[group.first_directory + n] + "\\";
         made.insert(made_dir);
         w.tree.insert(made_dir);
+        w.order.push_back(std::to_string(disk) + ":" + made_dir);
       }
     }
   }
@@ -94,6 +99,18 @@ TEST(Catalogue, CompleteWalkGivesTheProductsTree) {
   EXPECT_EQ(walk_catalogue().tree, want);
   // The one frame name served both disks and ends past the last frame.
   EXPECT_STREQ(file_names[sample_frame_entry], "SHOT_027");
+  reset_catalogue();
+}
+
+// The listing the disk-making tool and the installer's tests work from is
+// the walk itself: the same entries, disks and order.
+TEST(Catalogue, ListingFollowsTheWalk) {
+  std::vector<std::string> listed;
+  for (const CatalogueEntry& e : catalogue_entries()) {
+    EXPECT_EQ(e.directory, e.path.back() == '\\') << e.path;
+    listed.push_back(std::to_string(e.disk) + ":" + e.path);
+  }
+  EXPECT_EQ(listed, walk_catalogue().order);
   reset_catalogue();
 }
 
