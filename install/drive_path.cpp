@@ -97,7 +97,6 @@ int16_t ask_to_keep(char* directory) {
 // anything else that cannot be entered (a link that leads nowhere or out
 // of the drive), as the copying could not enter it either.
 int16_t check_existing(const char* path) {
-  errno = 0;
   char here[directory_size];
   const bool read_here = dos_getcwd(here, sizeof here) != nullptr;
   if (dos_chdir(path) != 0) return path_state::not_directory;
