@@ -197,15 +197,10 @@ class InstallRun : public ::testing::Test {
     return out;
   }
 
-  // The tree a complete (or partial) installation leaves below `dir`.
+  // The tree a complete (or partial) installation from this run's disks
+  // leaves in its target.
   std::vector<std::string> installed_tree(bool frames = true) const {
-    std::vector<std::string> tree;
-    for (const char* disk : {"DISK1", "DISK2"})
-      for (const std::string& p : install_test::tree_of(path(disk)))
-        if (frames || p.rfind("SAMPLE/", 0) != 0 || p == "SAMPLE/") tree.push_back(p);
-    std::sort(tree.begin(), tree.end());
-    tree.erase(std::unique(tree.begin(), tree.end()), tree.end());
-    return tree;
+    return install_test::installed_tree(root_, frames);
   }
   std::vector<std::string> tree(const std::string& dir) const { return install_test::tree_of(path(dir)); }
 

@@ -49,6 +49,19 @@ inline std::vector<std::string> tree_of(const std::string& dir) {
   return out;
 }
 
+// The tree an installation from the disks DISK1 and DISK2 below `root`
+// leaves in its target: both disks' trees together; without the frames,
+// SAMPLE stays empty.
+inline std::vector<std::string> installed_tree(const std::string& root, bool frames = true) {
+  std::vector<std::string> tree;
+  for (const char* disk : {"/DISK1", "/DISK2"})
+    for (const std::string& p : tree_of(root + disk))
+      if (frames || p.rfind("SAMPLE/", 0) != 0 || p == "SAMPLE/") tree.push_back(p);
+  std::sort(tree.begin(), tree.end());
+  tree.erase(std::unique(tree.begin(), tree.end()), tree.end());
+  return tree;
+}
+
 struct CommandRecorder : pc::MachineObserver {
   std::vector<std::string> commands;
   void command_run(const std::string& command) override { commands.push_back(command); }

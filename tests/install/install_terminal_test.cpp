@@ -73,12 +73,7 @@ TEST_F(InstallTerminal, CompleteInstallationTypedOnTheTerminal) {
   EXPECT_EQ(support::read_file(path("status")), "0\n") << support::read_file(path("err"));
   EXPECT_NE(tmux.pane().find("INSTALL complete"), std::string::npos) << tmux.pane();
 
-  std::vector<std::string> want;
-  for (const char* disk : {"DISK1", "DISK2"})
-    for (const std::string& p : install_test::tree_of(path(disk))) want.push_back(p);
-  std::sort(want.begin(), want.end());
-  want.erase(std::unique(want.begin(), want.end()), want.end());
-  EXPECT_EQ(install_test::tree_of(path("C/RV")), want);
+  EXPECT_EQ(install_test::tree_of(path("C/RV")), install_test::installed_tree(root_));
 }
 
 }  // namespace
