@@ -302,60 +302,40 @@ void Vga::cpu_fill(uint16_t offset, uint8_t value, uint32_t count) {
   bump();
 }
 
-void Vga::cpu_copy(uint16_t offset, const uint8_t* from, uint32_t count) {
+template <typename ByteAt>
+void Vga::write_run(uint16_t offset, uint32_t count, bool read_first, ByteAt byte_at) {
   if (count == 0) return;
   if (chain4_) {
-    for (uint32_t i = 0; i < count; ++i) cpu_write(static_cast<uint16_t>(offset + i), from[i]);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint16_t at = static_cast<uint16_t>(offset + i);
+      if (read_first) cpu_read(at);
+      cpu_write(at, byte_at(i));
+    }
     return;
   }
-  // Writes do not load the latches: each byte combines with the same ones.
-  const uint32_t planes = map_mask32_, keep = ~planes, latch = latches_;
+  // Writes do not load the latches, reads load them with the cell read.
+  const uint32_t planes = map_mask32_, keep = ~planes;
+  uint32_t latch = latches_;
   uint16_t address = offset;
   for (uint32_t i = 0; i < count; ++i, ++address) {
     uint32_t& cell = memory_[address];
-    cell = (cell & keep) | (combine(from[i], latch) & planes);
+    if (read_first) latch = cell;
+    cell = (cell & keep) | (combine(byte_at(i), latch) & planes);
   }
+  latches_ = latch;
   bump();
+}
+
+void Vga::cpu_copy(uint16_t offset, const uint8_t* from, uint32_t count) {
+  write_run(offset, count, false, [from](uint32_t i) { return from[i]; });
 }
 
 void Vga::cpu_copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count) {
-  if (count == 0) return;
-  if (chain4_) {
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint16_t at = static_cast<uint16_t>(offset + i);
-      cpu_read(at);
-      cpu_write(at, from[i]);
-    }
-    return;
-  }
-  const uint32_t planes = map_mask32_, keep = ~planes;
-  uint16_t address = offset;
-  for (uint32_t i = 0; i < count; ++i, ++address) {
-    uint32_t& cell = memory_[address];
-    latches_ = cell;
-    cell = (cell & keep) | (combine(from[i], latches_) & planes);
-  }
-  bump();
+  write_run(offset, count, true, [from](uint32_t i) { return from[i]; });
 }
 
 void Vga::cpu_fill_after_reads(uint16_t offset, uint8_t value, uint32_t count) {
-  if (count == 0) return;
-  if (chain4_) {
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint16_t at = static_cast<uint16_t>(offset + i);
-      cpu_read(at);
-      cpu_write(at, value);
-    }
-    return;
-  }
-  const uint32_t planes = map_mask32_, keep = ~planes;
-  uint16_t address = offset;
-  for (uint32_t i = 0; i < count; ++i, ++address) {
-    uint32_t& cell = memory_[address];
-    latches_ = cell;
-    cell = (cell & keep) | (combine(value, latches_) & planes);
-  }
-  bump();
+  write_run(offset, count, true, [value](uint32_t) { return value; });
 }
 
 }  // namespace pc

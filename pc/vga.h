@@ -84,6 +84,10 @@ class Vga {
   // The four plane bytes a CPU byte turns into before the map mask applies.
   uint32_t combine(uint8_t value, uint32_t latch) const;
   uint32_t alu(uint32_t data, uint32_t mask32, uint32_t latch) const;
+  // `count` CPU writes at consecutive offsets, byte_at(i) the i-th; with
+  // `read_first` each is preceded by a CPU read of the byte it goes to.
+  template <typename ByteAt>
+  void write_run(uint16_t offset, uint32_t count, bool read_first, ByteAt byte_at);
 
   std::array<uint32_t, plane_bytes> memory_{};
   uint32_t latches_ = 0;
