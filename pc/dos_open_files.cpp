@@ -429,8 +429,7 @@ class WriteStream : public DosStream {
   }
 
   void sync_directory() {
-    const std::string dir = target_.substr(0, target_.find_last_of('/'));
-    const int fd = open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(temporary_directory(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
       fsync(fd);
       ::close(fd);
@@ -481,11 +480,6 @@ int cookie_close(void* cookie) {
 }
 
 const cookie_io_functions_t dos_io = {cookie_read, cookie_write, cookie_seek, cookie_close};
-
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // This user may write `path` (and, for a directory, make names in it).
 bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
@@ -552,8 +546,7 @@ FILE* DosOpenFiles::open_for_writing(const DosLocation& where, bool text, bool a
     info.mode = 0666 & ~mask;
   }
   // The new contents are made beside the target and renamed onto it.
-  const std::string dir = directory_of(where.host_path);
-  if (!may_write(dir, W_OK | X_OK)) {
+  if (!may_write(temporary_directory(where.host_path), W_OK | X_OK)) {
     errno = EACCES;
     return nullptr;
   }

@@ -42,12 +42,6 @@ bool before_start(const timespec& t) {
 constexpr size_t kept_name_bytes = 200;
 constexpr const char* marker = ".~rs-";
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // "." NAME ".~rs-": what every temporary of `target` begins with.
@@ -105,8 +99,14 @@ void prepare_for_writes() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+std::string temporary_directory(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : target.substr(0, slash);
+}
+
 int create_temporary(const std::string& target, std::string& path) {
-  std::string pattern = directory_of(target) + "/" + prefix_for(target) + std::to_string(getpid()) + "-XXXXXX";
+  std::string pattern = temporary_directory(target) + "/" + prefix_for(target) + std::to_string(getpid()) + "-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
   const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -115,7 +115,7 @@ int create_temporary(const std::string& target, std::string& path) {
 }
 
 void remove_stale_temporaries(const std::string& target) {
-  const std::string dir = directory_of(target), prefix = prefix_for(target);
+  const std::string dir = temporary_directory(target), prefix = prefix_for(target);
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> stale;

@@ -15,6 +15,10 @@ namespace pc {
 // the process.
 void prepare_for_writes();
 
+// The directory the temporaries of `target` (a host path) are made in: the
+// target's own, where the finished one is renamed onto it.
+std::string temporary_directory(const std::string& target);
+
 // Creates a new temporary file for `target` (a host path) in the target's
 // directory, named ".NAME.~rs-PID-XXXXXX" after the target's name NAME and
 // this process's PID. Returns its descriptor and sets `path`, or -1 with
