@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "files_support.h"
 #include "pc/dos_files.h"
@@ -33,7 +34,9 @@ class FloppyDisks : public ::testing::Test {
     options.floppy_disks[1] = std::move(b);
     pc::machine().reset(options);
   }
+  // The text of `name`, or "(cannot open)" with errno saying why.
   static std::string read(const char* name) {
+    errno = 0;
     FILE* f = dos_fopen(name, "rt");
     if (!f) return "(cannot open)";
     std::string text;
@@ -81,21 +84,36 @@ TEST_F(FloppyDisks, ADiskChangeStartsTheDriveAtItsRoot) {
   EXPECT_EQ(read("TWO.TXT"), "disk two\n");
 }
 
+// A call on a floppy drive and the errno it must fail with.
+struct Refusal {
+  const char* label;
+  int (*call)();
+  int error;
+};
+
+void expect_refused(const std::vector<Refusal>& refusals) {
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(files_test::error_of(r.call), r.error);
+  }
+}
+
 TEST_F(FloppyDisks, AnEmptyDriveIsNotReady) {
   start({disk1_});
   ASSERT_EQ(dos_system("A:"), 0);
   next_disk(0);  // the only disk comes out
-  errno = 0;
-  EXPECT_EQ(dos_fopen("ONE.TXT", "rt"), nullptr);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_EQ(dos_fopen("A:\\NEW", "wt"), nullptr);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_NE(dos_chdir("A:\\SAMPLE"), 0);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_NE(dos_mkdir("A:\\DIR"), 0);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_EQ(cwd(), "(none)");
-  EXPECT_EQ(errno, EACCES);
+  expect_refused({
+      {"read on the current drive", [] { return files_test::open_call("ONE.TXT", "rt"); }, EACCES},
+      {"create", [] { return files_test::open_call("A:\\NEW", "wt"); }, EACCES},
+      {"chdir", [] { return dos_chdir("A:\\SAMPLE"); }, EACCES},
+      {"mkdir", [] { return dos_mkdir("A:\\DIR"); }, EACCES},
+      {"getcwd",
+       [] {
+         char buffer[80];
+         return dos_getcwd(buffer, sizeof buffer) ? 0 : -1;
+       },
+       EACCES},
+  });
   EXPECT_EQ(dos_system("C:"), 0);
   EXPECT_NE(dos_system("A:"), 0) << "an empty drive cannot be made current";
   EXPECT_EQ(pc::machine().dos.drives.current(), 'C');
@@ -110,20 +128,15 @@ TEST_F(FloppyDisks, ADiskWithoutADirectoryIsAnEmptyDisk) {
   EXPECT_EQ(dos_chdir("A:\\"), 0);
   EXPECT_EQ(dos_system("A:"), 0);
   EXPECT_EQ(cwd(), "A:\\");
-  errno = 0;
-  EXPECT_EQ(dos_fopen("ONE.TXT", "rt"), nullptr);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_NE(dos_chdir("SAMPLE"), 0);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(dos_fopen("SAMPLE\\NEW", "rt"), nullptr);
-  EXPECT_EQ(errno, ENOENT);
-  // It stands for no host directory: nothing can be put on it.
-  EXPECT_EQ(dos_fopen("NEW", "wt"), nullptr);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_NE(dos_mkdir("DIR"), 0);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_NE(dos_remove("NEW"), 0);
-  EXPECT_EQ(errno, ENOENT);
+  expect_refused({
+      {"read a file", [] { return files_test::open_call("ONE.TXT", "rt"); }, ENOENT},
+      {"chdir", [] { return dos_chdir("SAMPLE"); }, ENOENT},
+      {"read in a directory", [] { return files_test::open_call("SAMPLE\\NEW", "rt"); }, ENOENT},
+      // It stands for no host directory: nothing can be put on it.
+      {"create", [] { return files_test::open_call("NEW", "wt"); }, EACCES},
+      {"mkdir", [] { return dos_mkdir("DIR"); }, EACCES},
+      {"remove", [] { return dos_remove("NEW"); }, ENOENT},
+  });
 }
 
 TEST_F(FloppyDisks, DriveBIsTheSecondFloppyDrive) {

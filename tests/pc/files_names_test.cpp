@@ -238,12 +238,7 @@ struct CallCase {
   int error;  // 0: the call succeeds
 };
 
-int open_call(const char* name, const char* mode) {
-  FILE* f = dos_fopen(name, mode);
-  if (!f) return -1;
-  fclose(f);
-  return 0;
-}
+using files_test::open_call;
 
 const CallCase calls[] = {
     {"mkdir a new name", [] { return dos_mkdir("NEWDIR"); }, 0},

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 #include "tests/support/files.h"
 
@@ -53,6 +56,24 @@ inline pid_t ended_pid() {
   int status = 0;
   waitpid(pid, &status, 0);
   return pid;
+}
+
+// Opens `name` in `mode` and closes it again: 0, or -1 when it does not
+// open.
+inline int open_call(const char* name, const char* mode) {
+  FILE* f = dos_fopen(name, mode);
+  if (!f) return -1;
+  std::fclose(f);
+  return 0;
+}
+
+// What `call` (0 for success) gives, with errno cleared before it: 0 when
+// it succeeded, the errno it set when it failed, -1 when it failed without
+// setting one.
+inline int error_of(int (*call)()) {
+  errno = 0;
+  if (call() == 0) return 0;
+  return errno ? errno : -1;
 }
 
 using support::entries;
