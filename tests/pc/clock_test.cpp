@@ -5,26 +5,15 @@
 
 #include <ctime>
 
+#include "machine_test_support.h"
 #include "pc/machine.h"
 
 namespace {
 
-// The BIOS, DOS and the timer asked directly, without the processor's cost
-// for the calls, so that PC time moves only as each test says.
-REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  REGS r{};
-  r.x.ax = ax;
-  r.x.bx = bx;
-  r.x.cx = cx;
-  r.x.dx = dx;
-  SREGS s{};
-  pc::machine().interrupt(intno, r, s);
-  return r;
-}
-int inp(unsigned port) { return pc::machine().port_in(static_cast<uint16_t>(port)); }
-void outp(unsigned port, int value) {
-  pc::machine().port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
-}
+// PC time moves only as each test says.
+using pc_test::uncharged::call;
+using pc_test::uncharged::inp;
+using pc_test::uncharged::outp;
 
 uint32_t hundredths_of(const REGS& r) {
   return ((r.h.ch * 60u + r.h.cl) * 60u + r.h.dh) * 100u + r.h.dl;

@@ -11,15 +11,38 @@
 
 namespace pc_test {
 
-inline REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+inline REGS regs_of(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   REGS r{};
   r.x.ax = ax;
   r.x.bx = bx;
   r.x.cx = cx;
   r.x.dx = dx;
+  return r;
+}
+
+inline REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  REGS r = regs_of(ax, bx, cx, dx);
   int86(intno, &r, &r);
   return r;
 }
+
+// The BIOS, DOS and the ports reached directly, without the processor's
+// cost for an interrupt, an IN or an OUT, so that PC time moves only as a
+// test says.
+namespace uncharged {
+
+inline REGS call(int intno, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  REGS r = regs_of(ax, bx, cx, dx);
+  SREGS s{};
+  pc::machine().interrupt(intno, r, s);
+  return r;
+}
+inline int inp(unsigned port) { return pc::machine().port_in(static_cast<uint16_t>(port)); }
+inline void outp(unsigned port, int value) {
+  pc::machine().port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+}
+
+}  // namespace uncharged
 
 inline uint8_t current_mode() { return call(0x10, 0x0F00).h.al; }
 

@@ -11,12 +11,9 @@ namespace {
 
 using pc_test::RecordingObserver;
 
-// The ports reached directly, without the processor's cost for an IN or
-// OUT, so that PC time moves only as each test says.
-int inp(unsigned port) { return pc::machine().port_in(static_cast<uint16_t>(port)); }
-void outp(unsigned port, int value) {
-  pc::machine().port_out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
-}
+// PC time moves only as each test says.
+using pc_test::uncharged::inp;
+using pc_test::uncharged::outp;
 
 class Speaker : public ::testing::Test {
  protected:
