@@ -10,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -501,19 +500,16 @@ TEST_F(Interpreter, FileSizeLimitLeavesTheOldDestinationWhole) {
   // In a child: a size limit below the source's length makes every write
   // past it fail, as a full disk does.
   files_test::write_file(drives_.host_path("A:\\BIG"), std::string(100000, 'b'));
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const int status = files_test::in_child([] {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {50000, 50000};
     setrlimit(RLIMIT_FSIZE, &limit);
     const Ran ran = run("copy A:\\BIG C:\\DATA");
-    if (ran.screen == "Insufficient disk space\n        0 file(s) copied\n") _exit(0);
+    if (ran.screen == "Insufficient disk space\n        0 file(s) copied\n") return 0;
     std::fprintf(stderr, "the copy said: %s\n", ran.screen.c_str());
-    _exit(1);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    return 1;
+  });
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(files_test::read_file(drives_.host_path("C:\\DATA")), "c data");
   for (const std::string& name : files_test::entries(drives_.root('C')))
     EXPECT_EQ(name.find(".DATA."), std::string::npos) << "temporary file left: " << name;
