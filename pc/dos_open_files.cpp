@@ -278,7 +278,7 @@ class WriteStream : public DosStream {
 
   ssize_t write(const char* buffer, size_t size) override {
     if (abandoned_) return static_cast<ssize_t>(size);  // goes nowhere
-    if (failed_) {
+    if (error_ != 0) {
       errno = error_;  // the write that failed first says why
       return -1;
     }
@@ -332,7 +332,7 @@ class WriteStream : public DosStream {
   int close() override {
     if (abandoned_) return 0;
     if (append_ && !wrote_) return 0;  // nothing written: nothing touched
-    bool ok = !failed_;
+    bool ok = error_ == 0;
     int error = error_;
     auto step = [&](bool done) {
       if (!done) {
@@ -387,7 +387,6 @@ class WriteStream : public DosStream {
   }
 
   ssize_t fail() {
-    failed_ = true;
     error_ = errno ? errno : EIO;
     return -1;
   }
@@ -444,8 +443,7 @@ class WriteStream : public DosStream {
   std::string temp_;
   int slot_ = -1;
   bool wrote_ = false;
-  bool failed_ = false;
-  int error_ = 0;
+  int error_ = 0;  // why the first write that failed did; 0: none failed
   bool abandoned_ = false;
   long long written_ = 0;         // characters the program wrote
   long long old_characters_ = -1;  // of an appended file, once counted
