@@ -50,6 +50,12 @@ constexpr unsigned char end_of_text = 0x1A;
 // How much of a file a stream holds at once.
 constexpr size_t chunk_bytes = 16384;
 
+// Opens a host file for reading without ever waiting: a named pipe put in
+// its place does not block, a terminal does not become this process's.
+int open_to_read(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
 ssize_t read_some(int fd, unsigned char* bytes, size_t count) {
   for (;;) {
     const ssize_t n = ::read(fd, bytes, count);
@@ -258,7 +264,7 @@ class WriteStream : public DosStream {
     if (fd_ < 0) return false;
     slot_ = register_temporary(temp_);
     if (append_ && info_.exists) {
-      const int old = open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      const int old = open_to_read(target_);
       bool ok = old >= 0 && copy_contents(old, fd_);
       if (old >= 0) {
         const int saved = errno;
@@ -416,7 +422,7 @@ class WriteStream : public DosStream {
       if (!text_) {
         old_characters_ = info_.size;
       } else {
-        const int fd = open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const int fd = open_to_read(target_);
         if (fd < 0) return -1;
         ReadStream old(fd, true);
         off64_t end = 0;
@@ -510,7 +516,7 @@ FILE* DosOpenFiles::open_for_reading(const DosLocation& where, bool text) {
     errno = EACCES;
     return nullptr;
   }
-  const int fd = open(where.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = open_to_read(where.host_path);
   if (fd < 0) return nullptr;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
