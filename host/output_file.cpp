@@ -22,15 +22,27 @@ std::string cannot(const std::string& path, int error_number) {
   return "cannot write " + shown_text(path, 4096) + ": " + std::strerror(error_number);
 }
 
-// What `path` is now: 0 for nothing there (or a name that cannot be looked
-// at, which the write itself then reports), else its st_mode.
-mode_t kind_of(const std::string& path) {
+// What an output's name stands for now.
+struct Destination {
+  enum Kind { directory, stream, device, file } kind = file;
+  int fd = -1;      // stream: its descriptor
+  mode_t mode = 0;  // what is there, 0 for nothing (or a name that cannot be
+                    // looked at, which the write itself then reports)
+};
+
+Destination destination_of(const std::string& path) {
+  Destination d;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+  if (::stat(path.c_str(), &st) == 0) d.mode = st.st_mode;
+  if (S_ISDIR(d.mode)) {
+    d.kind = Destination::directory;
+  } else if ((d.fd = stream_descriptor(path)) >= 0) {
+    d.kind = Destination::stream;
+  } else if (d.mode != 0 && !S_ISREG(d.mode)) {
+    d.kind = Destination::device;  // a pipe or a device
+  }
+  return d;
 }
-
-bool is_pipe_or_device(mode_t mode) { return mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode); }
-
 
 // The permissions a file created now gets (0666 less the umask), for the
 // temporary, which is created private.
@@ -89,38 +101,36 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   path_ = path;
   failed_ = false;
   saved_errno_ = 0;
-  direct_ = stream_target_ = false;
+  target_ = Target::file;
   // Temporaries go when the program ends, by a signal too, and a write
   // over the file-size limit fails instead of ending the program.
   pc::prepare_for_writes();
-  const mode_t kind = kind_of(path);
-  if (S_ISDIR(kind)) {
-    error = cannot(path, EISDIR);
-    return false;
-  }
-  const int fd = stream_descriptor(path);
-  if (fd >= 0) {
-    // Written where the stream stands (after the program's own output, when
-    // it is standard output redirected to a file), never in its place.
-    stream_ = open_stream(fd, error, path);
-    if (!stream_) return false;
-    direct_ = stream_target_ = true;
-    return true;
-  }
-  if (is_pipe_or_device(kind)) {
-    stream_ = std::fopen(path.c_str(), "wb");
-    if (!stream_) {
-      error = cannot(path, errno);
-      return false;
-    }
-    direct_ = true;
-    return true;
+  const Destination d = destination_of(path);
+  switch (d.kind) {
+    case Destination::directory: error = cannot(path, EISDIR); return false;
+    case Destination::stream:
+      // Written where the stream stands (after the program's own output,
+      // when it is standard output redirected to a file), never in its
+      // place.
+      stream_ = open_stream(d.fd, error, path);
+      if (!stream_) return false;
+      target_ = Target::stream;
+      return true;
+    case Destination::device:
+      stream_ = std::fopen(path.c_str(), "wb");
+      if (!stream_) {
+        error = cannot(path, errno);
+        return false;
+      }
+      target_ = Target::device;
+      return true;
+    case Destination::file: break;
   }
   // A link to a file: the file is replaced, and the link stays.
   target_path_ = path;
   struct stat link {};
   char real[PATH_MAX];
-  if (S_ISREG(kind) && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+  if (S_ISREG(d.mode) && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
       ::realpath(path.c_str(), real))
     target_path_ = real;
   const int temp = pc::create_temporary(target_path_, temp_path_);
@@ -167,7 +177,7 @@ bool OutputFile::commit(std::string& error) {
     saved_errno_ = errno;
   }
   stream_ = nullptr;
-  if (!failed_ && !direct_ && std::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
+  if (!failed_ && !direct() && std::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
     failed_ = true;
     saved_errno_ = errno;
   }
@@ -196,22 +206,20 @@ void OutputFile::abandon() {
 }
 
 bool output_writable(const std::string& path, std::string& error) {
-  const mode_t kind = kind_of(path);
-  if (S_ISDIR(kind)) {
-    error = cannot(path, EISDIR);
-    return false;
-  }
-  const int fd = stream_descriptor(path);
-  if (fd >= 0) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1 && (flags & O_ACCMODE) != O_RDONLY) return true;
-    error = cannot(path, flags == -1 ? errno : EBADF);
-    return false;
-  }
-  if (is_pipe_or_device(kind)) {
-    if (::access(path.c_str(), W_OK) == 0) return true;
-    error = cannot(path, errno);
-    return false;
+  const Destination d = destination_of(path);
+  switch (d.kind) {
+    case Destination::directory: error = cannot(path, EISDIR); return false;
+    case Destination::stream: {
+      const int flags = ::fcntl(d.fd, F_GETFL);
+      if (flags != -1 && (flags & O_ACCMODE) != O_RDONLY) return true;
+      error = cannot(path, flags == -1 ? errno : EBADF);
+      return false;
+    }
+    case Destination::device:
+      if (::access(path.c_str(), W_OK) == 0) return true;
+      error = cannot(path, errno);
+      return false;
+    case Destination::file: break;
   }
   OutputFile probe;
   return probe.open(path, error);

@@ -27,8 +27,8 @@ class OutputFile {
   bool is_open() const { return stream_ != nullptr; }
   // Whether the output goes straight into its target (a pipe, a device or
   // an open stream), and whether that is an open stream, added to.
-  bool direct() const { return direct_; }
-  bool stream_target() const { return stream_target_; }
+  bool direct() const { return target_ != Target::file; }
+  bool stream_target() const { return target_ == Target::stream; }
   // Writes `n` bytes; a failure is remembered and reported by commit().
   void write(const void* data, size_t n);
   // Flushes, closes and renames into place; false with a message when any
@@ -44,8 +44,9 @@ class OutputFile {
   std::string path_, temp_path_;
   std::string target_path_;  // the file renamed over: path_, or the file a link names
   FILE* stream_ = nullptr;
-  bool direct_ = false;
-  bool stream_target_ = false;
+  // Where the bytes go: a temporary renamed over the file, straight into a
+  // pipe or a device, or into an open stream.
+  enum class Target { file, device, stream } target_ = Target::file;
   int slot_ = -1;  // the temporary's place in the registry of temporaries
   bool failed_ = false;
   int saved_errno_ = 0;
