@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/bounded_read.h"
 #include "host/shown_text.h"
 #include "pc/key_codes.h"
 
@@ -179,25 +180,17 @@ bool load_key_script(const std::string& path, KeyScript& script, std::string& er
     return false;
   }
   std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    if (text.size() + static_cast<size_t>(n) > max_script_bytes) {
-      error = "the key script " + shown_text(path, 4096) + " is too large (more than " +
-              std::to_string(max_script_bytes) + " bytes)";
-      ::close(fd);
-      return false;
-    }
-    text.append(buf, static_cast<size_t>(n));
-  }
+  const int failure = read_to_end(fd, max_script_bytes, text);
   ::close(fd);
+  if (failure == EFBIG) {
+    error = "the key script " + shown_text(path, 4096) + " is too large (more than " +
+            std::to_string(max_script_bytes) + " bytes)";
+    return false;
+  }
+  if (failure != 0) {
+    error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(failure);
+    return false;
+  }
   if (!parse_key_script(text, script, error)) {
     error = shown_text(path, 4096) + ": " + error;
     return false;
