@@ -19,8 +19,6 @@
 namespace host {
 namespace {
 
-bool is_text_mode(int mode) { return mode <= 3 || mode == 7; }
-
 void write_terminal(const std::string& s) {
   size_t done = 0;
   while (done < s.size()) {
@@ -35,6 +33,8 @@ void write_terminal(const std::string& s) {
 }
 
 }  // namespace
+
+bool is_text_mode(int mode) { return mode <= 3 || mode == 7; }
 
 HostBase::HostBase(const HostOptions& options)
     : terminal_control_(!options.headless && ::isatty(1) == 1),

@@ -16,6 +16,9 @@
 
 namespace host {
 
+// Whether BIOS video mode `mode` is a text mode (0 to 3, 7).
+bool is_text_mode(int mode);
+
 class HostBase : public pc::HostLink {
  public:
   // Takes the terminal when `options` is not headless and standard output

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "host/headless.h"
+#include "host/host_base.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/output_file.h"
@@ -43,8 +44,6 @@ std::string program_name(int argc, char** argv) {
   const char* slash = std::strrchr(argv[0], '/');
   return slash ? slash + 1 : argv[0];
 }
-
-bool is_text_mode(int mode) { return mode <= 3 || mode == 7; }
 
 bool build_script(const HostOptions& options, KeyScript& script, std::string& error) {
   for (const KeyInput& in : options.key_inputs) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/alsa_quiet.h"
+#include "host/host_base.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_support.h"
 #include "host/text_cursor.h"
@@ -44,8 +45,6 @@ constexpr auto watched_pump_interval = std::chrono::milliseconds(100);
 // The longest sleep while time passes without keys, so closing the window
 // and exposing it are answered quickly.
 constexpr int pass_time_slice_ms = 10;
-
-bool is_text_mode(int mode) { return mode <= 3 || mode == 7; }
 
 // After Alt+Enter the window's size may settle only after a few events:
 // the picture is drawn again for this long, and then the size SDL knows is
