@@ -99,8 +99,8 @@ class WindowHost : public HostBase {
   void present();
   // Draws the picture (in texture_) into the view of `plan`.
   bool draw_scaled(const ScalePlan& plan, int width, int height, std::string& error);
-  // Whether the text cursor shows now (false outside the text modes).
-  bool cursor_showing() const;
+  // Whether the text cursor shows at `now` (false outside the text modes).
+  bool cursor_showing(Clock::time_point now) const;
   // The title for the mouse pointer at window point (x, y), or the
   // program's name when it is off the picture (or outside the window).
   void update_title();
@@ -404,9 +404,9 @@ void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
   }
 }
 
-bool WindowHost::cursor_showing() const {
+bool WindowHost::cursor_showing(Clock::time_point now) const {
   if (!is_text_mode(pc::machine().video_bios.mode)) return false;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
   return cursor_blink_on(static_cast<uint64_t>(ms));
 }
 
@@ -430,7 +430,7 @@ int WindowHost::present_if_due() {
   }
   const bool changed = machine.vga.change_count() != presented_changes_ ||
                        machine.text.change_count() != presented_text_changes_ ||
-                       cursor_showing() != presented_cursor_;
+                       cursor_showing(now) != presented_cursor_;
   if (!changed && !redraw_) {
     if (size_check_pending_)
       return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(settle_until_ - now).count());
@@ -456,7 +456,7 @@ void WindowHost::present() {
   redraw_ = false;
   presented_changes_ = machine.vga.change_count();
   presented_text_changes_ = machine.text.change_count();
-  presented_cursor_ = cursor_showing();
+  presented_cursor_ = cursor_showing(last_present_);
   pc::render_screen(machine, picture_);
   const int width = picture_.width, height = picture_.height;
   if (width <= 0 || height <= 0) return;
