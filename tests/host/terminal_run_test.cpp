@@ -165,30 +165,37 @@ TEST(TerminalRun, TheTerminalsKeysAreDecoded) {
 // The PC's characters are code page 437: on a UTF-8 terminal what is typed
 // arrives as code page bytes and the console's bytes show as their glyphs;
 // under another locale bytes go through as they are.
-TEST(TerminalRun, CodePageCharactersTravelAsUtf8OnAUtf8Terminal) {
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  const char* typed;  // bytes sent to the pane as they are
+  const char* shown;  // what the pane then shows
+};
+
+class TerminalLocale : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(TerminalLocale, TypedCharactersTravelAsTheLocaleHasThem) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const LocaleCase& c = GetParam();
   host_test::ScratchDir dir;
-  KeybeepPane pane(dir, "", "C.UTF-8");
+  KeybeepPane pane(dir, "", c.locale);
   ASSERT_TRUE(pane.ready());
-  pane.tmux().tmux("send-keys -t t -l '\xC3\xA9\xCE\xB1\xE2\x95\x94'");  // e acute, alpha, a box corner
-  EXPECT_TRUE(pane.tmux().wait_for("key 130 \xC3\xA9\nkey 224 \xCE\xB1\nkey 201 \xE2\x95\x94\n")) << pane.tmux().pane();
+  pane.tmux().tmux(std::string("send-keys -t t -l '") + c.typed + "'");
+  EXPECT_TRUE(pane.tmux().wait_for(c.shown)) << pane.tmux().pane();
   pane.tmux().tmux("send-keys -t t q");
   ASSERT_TRUE(pane.tmux().wait_for_file(dir.file("status")));
   EXPECT_EQ(host_test::read_file(dir.file("status")), "0\n");
 }
 
-TEST(TerminalRun, UnderALocaleOtherThanUtf8BytesGoThroughAsTheyAre) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  host_test::ScratchDir dir;
-  KeybeepPane pane(dir, "", "C");
-  ASSERT_TRUE(pane.ready());
-  pane.tmux().tmux("send-keys -t t -l '\xC3\xA9'");
-  // Each byte a key of its own; the lone bytes show as nothing on the pane.
-  EXPECT_TRUE(pane.tmux().wait_for("key 195\nkey 169\n")) << pane.tmux().pane();
-  pane.tmux().tmux("send-keys -t t q");
-  ASSERT_TRUE(pane.tmux().wait_for_file(dir.file("status")));
-  EXPECT_EQ(host_test::read_file(dir.file("status")), "0\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TerminalLocale,
+    testing::Values(
+        // e acute, alpha, a box corner: their code page bytes, shown as glyphs.
+        LocaleCase{"Utf8", "C.UTF-8", "\xC3\xA9\xCE\xB1\xE2\x95\x94",
+                   "key 130 \xC3\xA9\nkey 224 \xCE\xB1\nkey 201 \xE2\x95\x94\n"},
+        // Each byte a key of its own; the lone bytes show as nothing on the pane.
+        LocaleCase{"OtherThanUtf8", "C", "\xC3\xA9", "key 195\nkey 169\n"}),
+    [](const testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalRun, CtrlF4ChangesTheDiskAndTypesNothing) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
