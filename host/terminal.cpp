@@ -128,13 +128,7 @@ void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
   if (prefix) return;
   // Not a sequence we know. An Esc then an Esc: the first was a lone Esc.
   if (byte == esc) {
-    keys.push_back(esc);
-    pending_.erase(0, 1);
-    if (pending_.size() > 1) {
-      std::string rest = pending_;
-      pending_.clear();
-      for (unsigned char c : rest) feed(c, keys);
-    }
+    type_lone_escape(keys);
     return;
   }
   // A known-looking sequence that ended otherwise (modifiers and the like):
@@ -153,20 +147,18 @@ void TerminalKeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
     }
     return;
   }
-  // The bytes after the Esc hold no Esc: they are typed afresh.
-  std::string rest = pending_;
+  type_lone_escape(keys);
+}
+
+void TerminalKeyDecoder::type_lone_escape(std::vector<int>& keys) {
+  const std::string rest = pending_.substr(1);
   pending_.clear();
   keys.push_back(esc);
-  for (size_t i = 1; i < rest.size(); ++i) feed(static_cast<unsigned char>(rest[i]), keys);
+  for (unsigned char c : rest) feed(c, keys);
 }
 
 void TerminalKeyDecoder::flush(std::vector<int>& keys) {
-  if (!pending_.empty()) {
-    std::string rest = pending_;
-    pending_.clear();
-    keys.push_back(esc);
-    for (size_t i = 1; i < rest.size(); ++i) feed(static_cast<unsigned char>(rest[i]), keys);
-  }
+  if (!pending_.empty()) type_lone_escape(keys);
   character_.clear();
   dropping_ = false;
 }

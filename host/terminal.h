@@ -33,6 +33,9 @@ class TerminalKeyDecoder {
 
  private:
   void feed_utf8(unsigned char byte, std::vector<int>& keys);
+  // The pending Esc starts no sequence: it is typed as Esc, and the bytes
+  // after it are taken afresh (an Esc among them may start one).
+  void type_lone_escape(std::vector<int>& keys);
   bool utf8_;
   std::string pending_;    // an escape sequence so far, from its Esc
   std::string character_;  // a UTF-8 character so far

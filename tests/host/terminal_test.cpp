@@ -28,6 +28,8 @@ TEST(TerminalKeys, SequencesBecomeExtendedKeysAndBytesThemselves) {
       {"\x1bOP\x1b[15~\x1b[21~\x1b[23~\x1b[24~", {x + 59, x + 63, x + 68, x + 133, x + 134}},
       {"\x1b", {27}},             // a lone Esc, once nothing follows
       {"\x1b\x1b[A", {27, x + 72}},
+      {"\x1b\x1b", {27, 27}},
+      {"\x1b[\x1b[A", {27, '[', x + 72}},  // an Esc cuts a sequence short
       {"\x1bq", {27, 'q'}},
       {"\x1b[1;5A" "z", {'z'}},   // a modified key we do not know is dropped
       {"\x1b[", {27, '['}},       // unfinished when the input pauses
