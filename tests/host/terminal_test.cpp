@@ -15,6 +15,14 @@ struct DecodeCase {
   std::vector<int> keys;  // after a flush at the end
 };
 
+std::vector<int> decode(const char* bytes, bool utf8) {
+  host::TerminalKeyDecoder decoder(utf8);
+  std::vector<int> keys;
+  for (const char* p = bytes; *p; ++p) decoder.feed(static_cast<unsigned char>(*p), keys);
+  decoder.flush(keys);
+  return keys;
+}
+
 TEST(TerminalKeys, SequencesBecomeExtendedKeysAndBytesThemselves) {
   const DecodeCase cases[] = {
       {"ab", {'a', 'b'}},
@@ -38,21 +46,8 @@ TEST(TerminalKeys, SequencesBecomeExtendedKeysAndBytesThemselves) {
       {"\x1b[1;6S" "\x1b[14;6~" "\x1b[14@", {disk + 1, disk + 1, disk + 1}},
       {"\x1b[1;3S", {}},          // Alt+F4 is no key of ours
   };
-  for (const DecodeCase& c : cases) {
-    host::TerminalKeyDecoder decoder;
-    std::vector<int> keys;
-    for (const char* p = c.bytes; *p; ++p) decoder.feed(static_cast<unsigned char>(*p), keys);
-    decoder.flush(keys);
-    EXPECT_EQ(keys, c.keys) << c.bytes + (c.bytes[0] == 27 ? 1 : 0);
-  }
-}
-
-std::vector<int> decode(const char* bytes, bool utf8) {
-  host::TerminalKeyDecoder decoder(utf8);
-  std::vector<int> keys;
-  for (const char* p = bytes; *p; ++p) decoder.feed(static_cast<unsigned char>(*p), keys);
-  decoder.flush(keys);
-  return keys;
+  for (const DecodeCase& c : cases)
+    EXPECT_EQ(decode(c.bytes, false), c.keys) << c.bytes + (c.bytes[0] == 27 ? 1 : 0);
 }
 
 TEST(TerminalKeys, AnEndlessSequenceIsPassedOverUpToItsFinalByte) {
