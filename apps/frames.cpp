@@ -63,6 +63,23 @@ int file_error(const std::string& problem) {
   return bad_input;
 }
 
+// Whether args[i] is the option `name`, given as NAME VALUE or NAME=VALUE:
+// then its value (empty when none follows) is in `value`, and `i` is on the
+// option's last argument.
+bool option_value(const std::vector<std::string>& args, size_t& i, const std::string& name,
+                  std::string& value) {
+  const std::string& a = args[i];
+  if (a == name) {
+    value = i + 1 < args.size() ? args[++i] : "";
+    return true;
+  }
+  if (a.rfind(name + "=", 0) == 0) {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
 // Runs `program` on the PC with the machine options.
 int run_on_pc(const std::vector<std::string>& machine, int (*program)(void)) {
   std::vector<std::string> all = {"frames"};
@@ -99,13 +116,12 @@ int encode(const std::vector<std::string>& args) {
   int mode = -1;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--mode" || a.rfind("--mode=", 0) == 0) {
-      std::string value = a == "--mode" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(7);
+    std::string value;
+    if (option_value(args, i, "--mode", value)) {
       uint32_t m = 0;
       if (!parse_number(value, 1, m)) return usage_error("--mode takes 0 or 1");
       mode = static_cast<int>(m);
-    } else if (a == "--delta-from" || a.rfind("--delta-from=", 0) == 0) {
-      previous_path = a == "--delta-from" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(13);
+    } else if (option_value(args, i, "--delta-from", previous_path)) {
       if (previous_path.empty()) return usage_error("--delta-from needs a picture");
     } else if (a.rfind("--", 0) == 0) {
       return usage_error("unknown option \"" + a + "\" for encode");
@@ -265,8 +281,8 @@ int play(const std::vector<std::string>& args) {
   std::string error;
   if (!split_machine_options(args, {"--fps"}, own, machine, error)) return usage_error(error);
   for (size_t i = 0; i < own.size(); ++i) {
-    if (own[i] == "--fps" || own[i].rfind("--fps=", 0) == 0) {
-      const std::string value = own[i] == "--fps" ? (i + 1 < own.size() ? own[++i] : "") : own[i].substr(6);
+    std::string value;
+    if (option_value(own, i, "--fps", value)) {
       uint32_t fps = 0;
       if (!parse_number(value, 1000, fps) || fps == 0) return usage_error("--fps takes a rate from 1 to 1000");
       session.fps = static_cast<int>(fps);
