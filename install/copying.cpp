@@ -102,8 +102,14 @@ bool copy_one(int16_t disk, const char* source_directory, const char* name) {
   char source_file[work_path_size];
   std::snprintf(source_file, sizeof source_file, "%s", source_directory);
   append(source_file, sizeof source_file, name);
-  std::snprintf(install_state.line_buffer, install_line_size, copy_command, source_file,
-                install_state.scratch_path);
+  // A command cut short by the line's size would copy something else: such
+  // a file is not taken. (The catalogue's longest names leave room.)
+  const int length = std::snprintf(install_state.line_buffer, install_line_size, copy_command, source_file,
+                                   install_state.scratch_path);
+  if (length < 0 || static_cast<size_t>(length) >= install_line_size) {
+    file_not_taken = true;
+    return true;
+  }
   dos_system(install_state.line_buffer);
   if (drive_not_ready(install_state.source_drive[0]) || !find_check_file(disk_check_files[disk]))
     return false;
