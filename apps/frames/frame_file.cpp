@@ -70,10 +70,9 @@ bool read_frame_file(const std::string& path, FrameFile& file, std::string& erro
 
 bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes,
                       std::string& error) {
-  std::string target;
-  if (!output_target(path, target, error)) return false;
+  if (!output_allowed(path, error)) return false;
   host::OutputFile out;
-  if (!out.open(target, error)) return false;
+  if (!out.open(path, error)) return false;
   out.write(bytes.data(), bytes.size());
   return out.commit(error);
 }

@@ -1,27 +1,20 @@
-// Output targets: a look at what a path names before a whole-file write
-// renames a new file over it.
+// Output paths: a look at what a path names before a whole-file write
+// puts a new file in its place.
 #include "apps/frames/output_target.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace frames {
 
-bool output_target(const std::string& path, std::string& target, std::string& error) {
-  target = path;
+bool output_allowed(const std::string& path, std::string& error) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return true;  // a new file, or a missing directory the write names
-  if (S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (::stat(path.c_str(), &st) != 0 || !::realpath(path.c_str(), real)) {
-      error = "cannot write " + path + ": it is a link to nothing that can be written (" + std::strerror(errno) + ")";
-      return false;
-    }
-    if (S_ISREG(st.st_mode)) target = real;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
+    error = "cannot write " + path + ": it is a link to nothing that can be written (" + std::strerror(errno) + ")";
+    return false;
   }
   if (S_ISDIR(st.st_mode)) {
     error = "cannot write " + path + ": it is a directory";

@@ -264,9 +264,8 @@ bool write_indexed_png(const std::string& path, const Picture16& picture, std::s
   for (int c = 0; c < frame::colours; ++c)
     palette[c] = pack(pc::dac_to_8bit(picture.palette[3 * c]), pc::dac_to_8bit(picture.palette[3 * c + 1]),
                       pc::dac_to_8bit(picture.palette[3 * c + 2]));
-  std::string target;
-  if (!output_target(path, target, error)) return false;
-  return host::write_indexed_png(target, picture.width, picture.height, palette, picture.pixels, error);
+  if (!output_allowed(path, error)) return false;
+  return host::write_indexed_png(path, picture.width, picture.height, palette, picture.pixels, error);
 }
 
 }  // namespace frames

@@ -155,8 +155,8 @@ int run_export(const Arguments& args) {
     // Every place looked at before the first file is written, so that a
     // place that cannot take its file refuses the export as a whole.
     for (const auto& [file, text] : files) {
-      std::string target, error;
-      if (!frames::output_target(file, target, error)) throw Refusal{error};
+      std::string error;
+      if (!frames::output_allowed(file, error)) throw Refusal{error};
     }
     for (const auto& [file, text] : files) {
       write_output(file, text);

@@ -57,9 +57,9 @@ void write_output(const std::string& path, const std::string& bytes) {
     }
     return;
   }
-  std::string target, error;
-  if (!frames::output_target(path, target, error)) throw Refusal{error};
-  if (!host::write_whole_file(target, bytes, error)) throw Refusal{error};
+  std::string error;
+  if (!frames::output_allowed(path, error)) throw Refusal{error};
+  if (!host::write_whole_file(path, bytes, error)) throw Refusal{error};
 }
 
 }  // namespace tinta_palette

@@ -20,8 +20,9 @@ int run_preview(const Arguments& args) {
   // "-" is standard output, as for export; the host writes there where the
   // stream stands.
   const bool to_stdout = args.output == "-";
-  std::string target = "/dev/stdout", error;
-  if (!to_stdout && !frames::output_target(args.output, target, error)) throw Refusal{error};
+  const std::string target = to_stdout ? "/dev/stdout" : args.output;
+  std::string error;
+  if (!to_stdout && !frames::output_allowed(args.output, error)) throw Refusal{error};
   const std::string& path = args.files[0];
   const std::string& frame = args.files[1];
   for (const std::string& input : {path, frame}) {

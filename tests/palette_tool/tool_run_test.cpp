@@ -568,10 +568,10 @@ INSTANTIATE_TEST_SUITE_P(Refusals, BadInput, ::testing::ValuesIn(bad_cases),
 // --- where output goes ---
 
 // Runs the tool in `dir` with its standard output going to `out` (as
-// /dev/full) and a file-size limit of `most_bytes`; standard error is kept
-// in a file outside `dir`.
+// /dev/full), opened with O_WRONLY and `out_flags`, and a file-size limit of
+// `most_bytes`; standard error is kept in a file outside `dir`.
 ToolRun run_limited(const std::vector<std::string>& args, const std::string& dir, const std::string& out,
-                    rlim_t most_bytes) {
+                    rlim_t most_bytes, int out_flags = 0) {
   const std::string program = std::string(BUILD_DIR) + "/tinta-palette";
   char pattern[] = "/tmp/tool-err-XXXXXX";
   const int err_fd = mkstemp(pattern);
@@ -579,7 +579,7 @@ ToolRun run_limited(const std::vector<std::string>& args, const std::string& dir
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out_fd = ::open(out.c_str(), O_WRONLY);
+    const int out_fd = ::open(out.c_str(), O_WRONLY | out_flags);
     if (chdir(dir.c_str()) != 0 || out_fd < 0) _exit(126);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
@@ -634,6 +634,19 @@ TEST(Output, APipeOrADeviceGetsTheBytesStraightAndStaysWhatItIs) {
   EXPECT_EQ(null.status, 0) << null.err;
   ASSERT_EQ(lstat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null was replaced";
+}
+
+TEST(Output, AStreamNameIsWrittenWhereTheStreamStandsNotReplaced) {
+  Scratch s;
+  s.put("LIB", good);
+  const std::string hex = s.tool({"export", "LIB", "--record", "1", "--format", "hex"}).out;
+  // Standard output appended to a file (a shell's >>): what the file held
+  // stays, and the export follows it.
+  s.put("log", "before\n");
+  const ToolRun r = run_limited({"export", "LIB", "--record", "1", "--format", "hex", "-o", "/dev/stdout"}, s.dir,
+                                s.path("log"), RLIM_INFINITY, O_APPEND);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.get("log"), "before\n" + hex);
 }
 
 TEST(Output, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
