@@ -191,28 +191,18 @@ void put_one_skip(std::vector<uint8_t>& out, uint32_t length, bool to_end) {
   }
 }
 
-// A skip of `length` bytes, then the change's control byte comes.
-void put_skip(std::vector<uint8_t>& out, uint32_t length) {
-  const SkipPlan& plan = skip_plan();
-  while (plan.first[length] != 0) {
-    put_one_skip(out, plan.first[length], false);
+// A skip of `length` bytes, then the change's control byte comes; with
+// `to_end` a skip of the last `length` bytes of a plane, with the control
+// byte that the plane's end consumes.
+void put_skip(std::vector<uint8_t>& out, uint32_t length, bool to_end) {
+  const std::vector<uint32_t>& first = to_end ? skip_plan().end_first : skip_plan().first;
+  while (first[length] != 0) {
+    put_one_skip(out, first[length], false);
     out.push_back(control_nothing);
-    length -= plan.first[length];
+    length -= first[length];
   }
-  put_one_skip(out, length, false);
-}
-
-// A skip of the last `length` bytes of a plane, with the control byte that
-// the plane's end consumes.
-void put_end_skip(std::vector<uint8_t>& out, uint32_t length) {
-  const SkipPlan& plan = skip_plan();
-  while (plan.end_first[length] != 0) {
-    put_one_skip(out, plan.end_first[length], false);
-    out.push_back(control_nothing);
-    length -= plan.end_first[length];
-  }
-  put_one_skip(out, length, true);
-  out.push_back(control_nothing);
+  put_one_skip(out, length, to_end);
+  if (to_end) out.push_back(control_nothing);
 }
 
 }  // namespace
@@ -308,11 +298,8 @@ void encode_delta_plane(const uint8_t* changes, uint32_t size, std::vector<uint8
 
   uint32_t i = 0;
   while (i < size) {
-    if (skip_ends[i]) {
-      put_end_skip(out, skip_length[i]);
-      return;
-    }
-    put_skip(out, skip_length[i]);
+    put_skip(out, skip_length[i], skip_ends[i]);
+    if (skip_ends[i]) return;
     i += skip_length[i];
     const Choice c = change_choice[i];
     if (c.item == Item::run)
