@@ -42,29 +42,19 @@ void fresh_pc() {
   frame_display(sample(0), frame::code_set_mode);
 }
 
-void BM_FrameDrawReplace(benchmark::State& state) {
+// A full frame drawn with `code`: replacing the screen's bytes or XOR.
+void BM_FrameDraw(benchmark::State& state, uint16_t code) {
   fresh_pc();
   for (auto _ : state) {
     into_retrace(state);
     frame_display(sample(0), frame::code_reset_write);
-    frame_display(sample(0), frame::code_draw_replace);
+    frame_display(sample(0), code);
   }
   benchmark::DoNotOptimize(pc::machine().vga.planes_at(0));
   state.SetBytesProcessed(int64_t(state.iterations()) * four_planes);
 }
-BENCHMARK(BM_FrameDrawReplace)->Unit(benchmark::kMicrosecond);
-
-void BM_FrameDrawXor(benchmark::State& state) {
-  fresh_pc();
-  for (auto _ : state) {
-    into_retrace(state);
-    frame_display(sample(0), frame::code_reset_write);
-    frame_display(sample(0), frame::code_draw_xor);
-  }
-  benchmark::DoNotOptimize(pc::machine().vga.planes_at(0));
-  state.SetBytesProcessed(int64_t(state.iterations()) * four_planes);
-}
-BENCHMARK(BM_FrameDrawXor)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameDraw, replace, frame::code_draw_replace)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameDraw, xor, frame::code_draw_xor)->Unit(benchmark::kMicrosecond);
 
 // Delta frame 1 of the sample drawn over and over: every second draw puts
 // frame 0's picture back.
