@@ -33,18 +33,24 @@ TEST(ColourRounding, EveryEightBitValueGoesToTheNearest) {
   }
 }
 
+// The fewest bytes from `i` on that start with one run or one copy of
+// bytes, `after[j]` being the fewest for what follows from j.
+uint32_t shortest_from_item(const Bytes& p, uint32_t i, const std::vector<uint32_t>& after) {
+  const uint32_t n = static_cast<uint32_t>(p.size());
+  uint32_t best = 1u << 30;
+  for (uint32_t l = 1; l <= 127 && i + l <= n && p[i + l - 1] == p[i]; ++l) best = std::min(best, 2 + after[i + l]);
+  for (uint32_t l = 1; i + l <= n && l <= 256; ++l)
+    if (l <= 127 || l == 256) best = std::min(best, 1 + l + after[i + l]);
+  return best;
+}
+
 // The fewest bytes a full plane can take, by trying every item at every
 // position.
 uint32_t shortest_full(const Bytes& plane) {
   const uint32_t n = static_cast<uint32_t>(plane.size());
   std::vector<uint32_t> best(n + 1, 1u << 30);
   best[n] = 0;
-  for (uint32_t i = n; i-- > 0;) {
-    for (uint32_t l = 1; l <= 127 && i + l <= n && plane[i + l - 1] == plane[i]; ++l)
-      best[i] = std::min(best[i], 2 + best[i + l]);
-    for (uint32_t l = 1; i + l <= n && l <= 256; ++l)
-      if (l <= 127 || l == 256) best[i] = std::min(best[i], 1 + l + best[i + l]);
-  }
+  for (uint32_t i = n; i-- > 0;) best[i] = shortest_from_item(plane, i, best);
   return best[0];
 }
 
@@ -68,10 +74,7 @@ uint32_t shortest_delta(const Bytes& d) {
   std::vector<uint32_t> skip(n + 1, far), change(n + 1, far);
   skip[n] = 0;
   for (uint32_t i = n; i-- > 0;) {
-    for (uint32_t l = 1; l <= 127 && i + l <= n && d[i + l - 1] == d[i]; ++l)
-      change[i] = std::min(change[i], 2 + skip[i + l]);
-    for (uint32_t l = 1; i + l <= n && l <= 256; ++l)
-      if (l <= 127 || l == 256) change[i] = std::min(change[i], 1 + l + skip[i + l]);
+    change[i] = shortest_from_item(d, i, skip);
     uint32_t zeros = 0;
     while (i + zeros < n && d[i + zeros] == 0) ++zeros;
     if (i + zeros == n) skip[i] = end_cost[n - i];
