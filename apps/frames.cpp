@@ -174,10 +174,11 @@ int encode(const std::vector<std::string>& args) {
   return 0;
 }
 
-void print_info(const FrameFile& file) {
+// Prints what the file holds; false with the reason in `problem` when it
+// is not a frame (what could be read of it is printed still).
+bool print_info(const FrameFile& file, std::string& problem) {
   std::printf("%s: %zu bytes\n", file.path.c_str(), file.bytes.size());
   FrameLayout layout;
-  std::string problem;
   const bool ok = check_frame(file.bytes, layout, problem);
   std::printf("  header words: %u %u\n", layout.header_word[0], layout.header_word[1]);
   std::printf("  tags (%u):", layout.tag_count);
@@ -194,7 +195,7 @@ void print_info(const FrameFile& file) {
   for (uint16_t code = frame::query_header_word0; code <= frame::query_plane_size; ++code)
     std::printf(" %u", frame_display(file.far(), code));
   std::printf("\n");
-  if (!ok) return;
+  if (!ok) return false;
   std::printf("  %s frame: mode record %u (video mode %02Xh, %dx%d), plane%s %u", 
               layout.kind == frame::kind_full ? "full" : "delta", layout.mode_record,
               frame::video_mode_of[layout.mode_record], frame::picture_width,
@@ -212,6 +213,7 @@ void print_info(const FrameFile& file) {
   } else {
     std::printf("  no palette\n");
   }
+  return true;
 }
 
 int info(const std::vector<std::string>& args) {
@@ -225,9 +227,7 @@ int info(const std::vector<std::string>& args) {
       status = file_error(error);
       continue;
     }
-    print_info(file);
-    FrameLayout layout;
-    if (!check_frame(file.bytes, layout, problem)) status = file_error(path + " is not a frame: " + problem);
+    if (!print_info(file, problem)) status = file_error(path + " is not a frame: " + problem);
   }
   std::fflush(stdout);
   return status;
