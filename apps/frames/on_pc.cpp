@@ -130,10 +130,4 @@ bool draw_frame_file(const std::string& path, std::string& error) {
   return true;
 }
 
-bool frame_file_picture(const std::string& path, pc::Picture& picture, std::string& error) {
-  if (!draw_frame_file(path, error)) return false;
-  pc::render_screen(pc::machine(), picture);
-  return true;
-}
-
 }  // namespace frames

@@ -9,7 +9,6 @@
 
 #include "apps/frames/frame_check.h"
 #include "apps/frames/frame_file.h"
-#include "pc/screen_render.h"
 
 namespace frames {
 
@@ -46,7 +45,5 @@ FarPtr draw_pointer(const FrameFile& file, const FrameLayout& layout);
 // picture with pc::render_screen. False with a message for a file that
 // cannot be read or is not a frame.
 bool draw_frame_file(const std::string& path, std::string& error);
-// The same, then the picture as the display shows it.
-bool frame_file_picture(const std::string& path, pc::Picture& picture, std::string& error);
 
 }  // namespace frames
