@@ -95,13 +95,9 @@ bool load_checked(const std::vector<std::string>& paths, int& status) {
   for (const std::string& path : paths) {
     FrameFile file;
     FrameLayout layout;
-    std::string error, problem;
-    if (!read_frame_file(path, file, error)) {
+    std::string error;
+    if (!read_showable_frame(path, file, layout, error)) {
       status = file_error(error);
-      return false;
-    }
-    if (!check_frame(file.bytes, layout, problem)) {
-      status = file_error(path + " is not a frame the tool can show: " + problem);
       return false;
     }
     session.files.push_back(std::move(file));

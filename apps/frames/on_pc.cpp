@@ -113,15 +113,20 @@ int play_program(void) {
   }
 }
 
-bool draw_frame_file(const std::string& path, std::string& error) {
-  FrameFile file;
-  FrameLayout layout;
-  std::string problem;
+bool read_showable_frame(const std::string& path, FrameFile& file, FrameLayout& layout, std::string& error) {
   if (!read_frame_file(path, file, error)) return false;
+  std::string problem;
   if (!check_frame(file.bytes, layout, problem)) {
     error = path + " is not a frame the tool can show: " + problem;
     return false;
   }
+  return true;
+}
+
+bool draw_frame_file(const std::string& path, std::string& error) {
+  FrameFile file;
+  FrameLayout layout;
+  if (!read_showable_frame(path, file, layout, error)) return false;
   pc::machine().reset();
   frame_display_reset();
   frame_display(file.far(), frame::code_set_mode);

@@ -39,6 +39,10 @@ int play_program(void);
 // delta frame's delta part at the offset its tag 0x104 gives.
 FarPtr draw_pointer(const FrameFile& file, const FrameLayout& layout);
 
+// Reads the frame file at `path` and checks that it is a frame the module
+// can draw; false with a message naming the file in `error`.
+bool read_showable_frame(const std::string& path, FrameFile& file, FrameLayout& layout, std::string& error);
+
 // Resets the PC and the module, then sets the frame's mode and palette
 // (code 16), clears the screen (17) and draws the frame (32; a delta over
 // the cleared screen). The caller may then change colours and take the
