@@ -86,12 +86,18 @@ TEST(Floppies, AResetPutsTheFirstDiskBackAndReportsNothing) {
   m.reset(options);
   EXPECT_TRUE(m.floppies.next_disk(1));
   EXPECT_EQ(m.floppies.drive(1).host_dir, "/b2");
-  DiskWatcher watcher;
   m.reset(options);
-  m.observers.attach(&watcher);
   EXPECT_EQ(m.floppies.drive(1).disk_number, 1);
   EXPECT_EQ(m.floppies.drive(1).host_dir, "/b1");
+  // A reset detaches every observer; what it does to the drives, loading
+  // their stacks, is no disk change to report to one attached now.
+  DiskWatcher watcher;
+  m.observers.attach(&watcher);
+  m.floppies.load(1, options.floppy_disks[1]);
+  EXPECT_EQ(m.floppies.drive(1).host_dir, "/b1");
   EXPECT_TRUE(watcher.changes.empty());
+  EXPECT_TRUE(m.floppies.next_disk(1));
+  EXPECT_EQ(watcher.changes, (std::vector<std::pair<int, int>>{{1, 2}})) << "the watcher does hear a change";
   m.observers.detach(&watcher);
   m.reset();
 }
