@@ -21,6 +21,7 @@
 #include "files_support.h"
 #include "pc/dos_env.h"
 #include "pc/machine.h"
+#include "tests/support/case_names.h"
 #include "tests/support/stdout_capture.h"
 
 namespace {
@@ -237,22 +238,10 @@ std::vector<CopyCase> all_copy_cases() {
   return cases;
 }
 
-std::string name_part(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    const char ch = *p;
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
-      out += ch;
-    else if (ch == '\\')
-      out += "_";
-  }
-  return out.empty() ? "none" : out;
-}
-
 INSTANTIATE_TEST_SUITE_P(Combinations, CopyAgainstModel, ::testing::ValuesIn(all_copy_cases()),
                          [](const ::testing::TestParamInfo<CopyCase>& info) {
-                           return "from_" + name_part(info.param.source) + "_to_" +
-                                  name_part(info.param.destination) + "_" +
+                           return "from_" + support::case_name(info.param.source) + "_to_" +
+                                  support::case_name(info.param.destination) + "_" +
                                   info.param.redirect.name + "_" + std::to_string(info.index);
                          });
 

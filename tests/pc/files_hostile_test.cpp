@@ -10,12 +10,12 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "files_support.h"
 #include "pc/dos_files.h"
+#include "tests/support/case_names.h"
 
 using files_test::ScratchDrive;
 
@@ -89,10 +89,7 @@ TEST_P(NotAFile, CannotBeOpenedAndNeverBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, NotAFile, ::testing::ValuesIn(not_files),
                          [](const ::testing::TestParamInfo<EntryCase>& info) {
-                           std::string name;
-                           for (const char* c = info.param.label; *c; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
+                           return support::case_name(info.param.label);
                          });
 
 #if defined(__SANITIZE_ADDRESS__)
