@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/dos_case.h"
 #include "pc/dos_env.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
@@ -63,12 +64,6 @@ class Output {
 void complain(const char* text) {
   std::fputs(text, stdout);
   std::fputc('\n', stdout);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 std::string formatted(const char* format, const std::string& text) {
@@ -161,7 +156,7 @@ std::vector<std::string> split_words(const std::string& text) {
 // The drive letter a DOS name starts with, or the current drive.
 char drive_of(const std::string& name) {
   if (name.size() >= 2 && name[1] == ':' && is_letter(name[0]))
-    return upper(name.substr(0, 1))[0];
+    return dos_upper(name[0]);
   return drives().current();
 }
 
@@ -211,7 +206,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
   std::vector<std::string> names;
   for (const std::string& a : args) {
     if (a[0] == '/') {
-      const std::string s = upper(a);
+      const std::string s = dos_upper(a);
       // Text, binary and verify change nothing for one binary copy.
       if (s != "/A" && s != "/B" && s != "/V") {
         out.line(formatted(invalid_switch_format, s));
@@ -226,7 +221,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
     return status_failed;
   }
   if (names.size() > 2) {
-    out.line(formatted(too_many_format, upper(names[2])));
+    out.line(formatted(too_many_format, dos_upper(names[2])));
     return status_failed;
   }
   auto failed = [&](const std::string& message) {
@@ -243,7 +238,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
   struct stat st;
   if (drives().resolve(source_name.c_str(), source) != 0 || !source.exists || source.is_directory ||
       source.components.empty() || stat(source.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return failed(formatted(file_not_found_format, upper(source_name)));
+    return failed(formatted(file_not_found_format, dos_upper(source_name)));
   const std::string file_name = source.components.back();
 
   // The destination's DOS name: a directory gets the source's name added.
@@ -262,7 +257,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
   if (target.exists && real_path(target) == real_path(source)) return failed(onto_itself);
 
   FILE* from = dos_fopen(source_name.c_str(), "rb");
-  if (!from) return failed(formatted(file_not_found_format, upper(source_name)));
+  if (!from) return failed(formatted(file_not_found_format, dos_upper(source_name)));
   FILE* to = dos_fopen(target_name.c_str(), "wb");
   if (!to) {
     const int open_error = errno;
@@ -285,7 +280,7 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
 
 int drive_change(char letter) {
   if (!drives().set_current(letter)) {
-    complain(missing_drive_message(upper(std::string(1, letter))[0]).c_str());
+    complain(missing_drive_message(dos_upper(letter)).c_str());
     return status_failed;
   }
   return status_done;
@@ -293,7 +288,7 @@ int drive_change(char letter) {
 
 // The redirection names of DOS's devices: the screen and nowhere.
 bool names_device(const std::string& name, const char* device) {
-  std::string n = upper(name);
+  std::string n = dos_upper(name);
   if (!n.empty() && n.back() == ':') n.pop_back();
   return n == device;
 }
@@ -303,7 +298,7 @@ int run_parsed(const ParsedLine& parsed) {
       !names_device(parsed.input_name, "CON")) {
     FILE* in = dos_fopen(parsed.input_name.c_str(), "rb");
     if (!in) {
-      complain(formatted(file_not_found_format, upper(parsed.input_name)).c_str());
+      complain(formatted(file_not_found_format, dos_upper(parsed.input_name)).c_str());
       return status_failed;
     }
     std::fclose(in);  // no command here reads its input
@@ -330,7 +325,7 @@ int run_parsed(const ParsedLine& parsed) {
     status = status_done;
   } else if (words[0].size() == 2 && words[0][1] == ':' && is_letter(words[0][0])) {
     status = drive_change(words[0][0]);
-  } else if (upper(words[0]) == "COPY") {
+  } else if (dos_upper(words[0]) == "COPY") {
     status = copy_command(std::vector<std::string>(words.begin() + 1, words.end()), out);
   } else {
     complain(bad_command);
@@ -343,7 +338,7 @@ int run_parsed(const ParsedLine& parsed) {
 }  // namespace
 
 bool comspec_names_interpreter(const char* comspec) {
-  return comspec && upper(comspec) == default_comspec;
+  return comspec && dos_upper(comspec) == default_comspec;
 }
 
 int run_command_line(const std::string& line) {

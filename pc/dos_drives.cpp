@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "pc/dos_case.h"
 #include "pc/floppy.h"
 
 namespace pc {
@@ -25,8 +26,6 @@ std::string canonical(const std::string& path) {
   if (!realpath(path.c_str(), resolved)) return {};
   return resolved;
 }
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool upper_equal(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -96,7 +95,7 @@ void DosDrives::reset(const std::map<char, std::string>& mounts) {
   directories_.clear();
   for (FloppyView& view : floppy_views_) view = FloppyView{};
   for (const auto& [letter, dir] : mounts) {
-    const char drive = upper(letter);
+    const char drive = dos_upper(letter);
     if (drive < 'C' || drive > 'Z') continue;
     std::string root = canonical(dir);
     if (is_directory(root)) roots_[drive] = root;
@@ -130,18 +129,18 @@ DosDrives::FloppyView* DosDrives::floppy(char letter) {
 }
 
 bool DosDrives::exists(char letter) const {
-  const char drive = upper(letter);
+  const char drive = dos_upper(letter);
   return is_floppy(drive) || roots_.count(drive) != 0;
 }
 
 bool DosDrives::ready(char letter) {
-  const char drive = upper(letter);
+  const char drive = dos_upper(letter);
   if (is_floppy(drive)) return floppy(drive)->readable;
   return roots_.count(drive) != 0;
 }
 
 std::string DosDrives::root(char letter) {
-  const char drive = upper(letter);
+  const char drive = dos_upper(letter);
   if (is_floppy(drive)) return floppy(drive)->root;
   auto it = roots_.find(drive);
   return it == roots_.end() ? std::string() : it->second;
@@ -149,18 +148,18 @@ std::string DosDrives::root(char letter) {
 
 bool DosDrives::set_current(char letter) {
   if (!ready(letter)) return false;
-  current_ = upper(letter);
+  current_ = dos_upper(letter);
   return true;
 }
 
 const std::vector<std::string>& DosDrives::directory(char letter) {
-  const char drive = letter == 0 ? current_ : upper(letter);
+  const char drive = letter == 0 ? current_ : dos_upper(letter);
   if (is_floppy(drive)) floppy(drive);
   return directories_[drive];
 }
 
 void DosDrives::set_directory(char letter, const std::vector<std::string>& components) {
-  const char drive = letter == 0 ? current_ : upper(letter);
+  const char drive = letter == 0 ? current_ : dos_upper(letter);
   if (is_floppy(drive)) floppy(drive);
   directories_[drive] = components;
 }
@@ -171,7 +170,7 @@ int DosDrives::resolve(const char* name, DosLocation& location) {
   std::string rest = name;
   char drive = current_;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    drive = upper(rest[0]);
+    drive = dos_upper(rest[0]);
     rest.erase(0, 2);
   }
   if (!exists(drive)) return ENOENT;

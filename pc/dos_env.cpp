@@ -3,25 +3,15 @@
 
 #include <cstring>
 
+#include "pc/dos_case.h"
 #include "pc/machine.h"
 
 namespace pc {
-namespace {
-
-std::string upper(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-}  // namespace
-
 void DosEnvironment::reset() { entries_ = {{"COMSPEC", default_comspec}}; }
 
 char* DosEnvironment::get(const char* name) {
   if (!name) return nullptr;
-  const std::string key = upper(name);
+  const std::string key = dos_upper(name);
   for (Entry& e : entries_)
     if (e.name == key) return e.value.data();
   return nullptr;
@@ -31,7 +21,7 @@ int DosEnvironment::put(const char* entry) {
   if (!entry) return -1;
   const char* equals = std::strchr(entry, '=');
   if (!equals || equals == entry) return -1;
-  const std::string key = upper(std::string(entry, equals));
+  const std::string key = dos_upper(std::string(entry, equals));
   const std::string value = equals + 1;
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->name != key) continue;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cerrno>
 #include <climits>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "pc/dos_case.h"
 #include "pc/dos_errors.h"
 #include "pc/dos_memory.h"
 #include "pc/machine.h"
@@ -141,7 +141,7 @@ char* dos_getcwd(char* buffer, int size) {
   const auto& components = drives().directory(0);
   if (components.empty()) cwd += '\\';
   for (const std::string& c : components) cwd += '\\' + c;
-  for (char& c : cwd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  cwd = pc::dos_upper(cwd);
   if (size <= 0 || cwd.size() + 1 > static_cast<size_t>(size)) return failed(ERANGE);
   if (!buffer) {
     buffer = static_cast<char*>(dos_malloc(static_cast<size_t>(size)));
