@@ -1,6 +1,6 @@
 // How the window turns SDL key and text events into the bytes the PC's
-// keyboard holds: characters from text input (Latin-1 mapped to code page
-// 437), extended keys from their scan codes, control keys and Ctrl+letter
+// keyboard holds: characters from text input (mapped to code page 437),
+// extended keys from their scan codes, control keys and Ctrl+letter
 // from key presses, and Alt+Enter and Ctrl+F4 kept for the host itself.
 #pragma once
 #include <SDL.h>
