@@ -58,10 +58,12 @@ bool build_script(const HostOptions& options, KeyScript& script, std::string& er
 }
 
 // Whether two outputs name one file, so that the one written last would
-// replace the other. A pipe, a device or an open stream may take several.
+// replace the other. A pipe or a device may take several, and so may an
+// open stream named twice; a file and a stream that goes into it may not,
+// whichever is named first.
 bool same_file(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
-  if (stream_descriptor(a) >= 0) return false;
+  if (stream_descriptor(a) >= 0 && stream_descriptor(b) >= 0) return false;
   std::error_code ec;
   const fs::file_status status = fs::status(a, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) return false;

@@ -333,6 +333,13 @@ TEST(KeybeepRun, RecordingsOnStandardOutputFollowTheProgramsOwnOutput) {
   EXPECT_LT(bye, exit) << all;
   EXPECT_NE(screen, std::string::npos) << all;
   EXPECT_LT(exit, screen) << all;
+  // A file that standard output goes into is that one file under two names,
+  // named in either order: the screen put in its place would lose the trace.
+  for (const char* outputs : {"--trace /dev/stdout --screen o.txt", "--trace o.txt --screen /dev/stdout"}) {
+    const RunResult same = run_under_shell("true", std::string("--headless --type q ") + outputs + " > o.txt", dir);
+    EXPECT_EQ(same.status, 2) << outputs;
+    EXPECT_NE(same.err.find("name the same file"), std::string::npos) << outputs << ": " << same.err;
+  }
   // A WAV cannot be finished there: refused before the run.
   const RunResult wav = run_under_shell("true", "--headless --type q --wav /dev/stdout > w.wav", dir);
   EXPECT_EQ(wav.status, 2);
