@@ -63,6 +63,27 @@ void put_run(uint32_t offset, uint8_t value, uint32_t count, bool latch_load) {
   video.fill_after_reads(static_cast<uint16_t>(offset), value, count);
 }
 
+// The run or literal sequence that control byte `control` (not a
+// no-change byte) begins, at `at` in a plane of `size` bytes and cut at its
+// end; `count` the bytes it covered. False when the frame's bytes end
+// inside it.
+bool put_change(FrameReader& reader, uint8_t control, uint32_t at, uint32_t size, bool latch_load,
+                uint32_t& count) {
+  count = 0;
+  if (control > control_nothing) {
+    uint8_t value = 0;
+    if (!reader.byte(value)) return false;
+    count = smaller(control - control_nothing, size - at);
+    put_run(at, value, count, latch_load);
+    return true;
+  }
+  const uint8_t* from = nullptr;
+  const uint32_t wanted = smaller(control ? control : long_literal, size - at);
+  count = reader.take(wanted, from);
+  put_literal(at, from, count, latch_load);
+  return count == wanted;
+}
+
 // One full-frame plane of `size` bytes. A run or literal sequence that
 // would pass the plane's end is cut there; the next plane's data follows
 // the last byte used.
@@ -72,20 +93,10 @@ void decode_full_plane(FrameReader& reader, uint32_t size, bool latch_load) {
     uint8_t control = 0;
     if (!reader.byte(control)) return;
     if (control == control_nothing) continue;
-    if (control > control_nothing) {
-      uint8_t value = 0;
-      if (!reader.byte(value)) return;
-      const uint32_t count = smaller(control - control_nothing, size - at);
-      put_run(at, value, count, latch_load);
-      at += count;
-    } else {
-      const uint8_t* from = nullptr;
-      const uint32_t wanted = smaller(control ? control : long_literal, size - at);
-      const uint32_t count = reader.take(wanted, from);
-      put_literal(at, from, count, latch_load);
-      at += count;
-      if (count < wanted) return;
-    }
+    uint32_t count = 0;
+    const bool whole = put_change(reader, control, at, size, latch_load, count);
+    at += count;
+    if (!whole) return;
   }
 }
 
@@ -111,19 +122,8 @@ void decode_delta_plane(FrameReader& reader, uint32_t size) {
     if (!reader.byte(control)) return;
     if (at >= size) return;
     if (control == control_nothing) continue;
-    const uint8_t* from = nullptr;
     uint32_t count = 0;
-    uint8_t value = 0;
-    if (control > control_nothing) {
-      if (!reader.byte(value)) return;
-      count = smaller(control - control_nothing, size - at);
-      put_run(at, value, count, true);
-    } else {
-      const uint32_t wanted = smaller(control ? control : long_literal, size - at);
-      count = reader.take(wanted, from);
-      put_literal(at, from, count, true);
-      if (count < wanted) return;
-    }
+    if (!put_change(reader, control, at, size, true, count)) return;
     at += count;
   }
 }
