@@ -67,8 +67,8 @@ bool read_small_number(const std::string& line, size_t& at, int& value) {
   return digits >= 1 && digits <= 3;
 }
 
-// Three numbers 0 to 255 at the start of `line`; `rest` tells what may
-// follow (0: only blanks, 1: a blank and a name, or nothing).
+// Three numbers 0 to 255 at the start of `line`, then only blanks, or
+// with `name_may_follow` a blank and anything (a colour's name).
 bool read_rgb(const std::string& line, Rgb8& colour, bool name_may_follow) {
   size_t at = 0;
   int v[3];
