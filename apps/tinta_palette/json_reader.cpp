@@ -87,16 +87,9 @@ class Parser {
       JsonValue member;
       if (!parse(member, depth + 1)) return false;
       value.members.emplace_back(std::move(key), std::move(member));
-      skip_blanks();
-      if (at_ < text_.size() && text_[at_] == ',') {
-        ++at_;
-        continue;
-      }
-      if (at_ < text_.size() && text_[at_] == '}') {
-        ++at_;
-        return true;
-      }
-      return fail("a comma or } was expected");
+      bool more = false;
+      if (!comma_or_end('}', more)) return false;
+      if (!more) return true;
     }
   }
 
@@ -112,17 +105,21 @@ class Parser {
       JsonValue item;
       if (!parse(item, depth + 1)) return false;
       value.items.push_back(std::move(item));
-      skip_blanks();
-      if (at_ < text_.size() && text_[at_] == ',') {
-        ++at_;
-        continue;
-      }
-      if (at_ < text_.size() && text_[at_] == ']') {
-        ++at_;
-        return true;
-      }
-      return fail("a comma or ] was expected");
+      bool more = false;
+      if (!comma_or_end(']', more)) return false;
+      if (!more) return true;
     }
+  }
+
+  // After a member or an item: a comma (`more`), or `close` that ends the
+  // object or array; false for anything else.
+  bool comma_or_end(char close, bool& more) {
+    skip_blanks();
+    const char c = at_ < text_.size() ? text_[at_] : 0;
+    if (c != ',' && c != close) return fail(std::string("a comma or ") + close + " was expected");
+    ++at_;
+    more = c == ',';
+    return true;
   }
 
   static int hex_digit(char c) {

@@ -258,6 +258,10 @@ const ReadCase read_cases[] = {
     {"json not closed", Format::json, "{\"registers\": [\n{\"rgb8\": [1, 2, 3]}\n", {}, "FILE:3: JSON"},
     {"json rgb8 above 255", Format::json, "{\"registers\": [{\"rgb8\": [1, 2, 300]}]}", {}, "FILE: register entry 1"},
     {"json no registers", Format::json, "{\"colours\": []}", {}, "FILE: not a palette record"},
+    {"json items without a comma", Format::json, "{\"registers\": [\n{\"rgb8\": [1, 2, 3]}\n{\"rgb8\": [4, 5, 6]}]}", {},
+     "FILE:3: JSON: a comma or ] was expected"},
+    {"json members without a comma", Format::json, "{\"descriptor\": \"A\" \"registers\": []}", {},
+     "FILE:1: JSON: a comma or } was expected"},
     {"json nested too deeply", Format::json, std::string(100, '[') + std::string(100, ']'), {}, "FILE:1: JSON"},
     {"png that is not one", Format::png, "\x89PNG\r\n\x1a\n and then nothing", {}, "FILE:"},
 };
