@@ -7,8 +7,6 @@
 
 namespace tinta_palette {
 
-void append_utf8(std::string& out, char32_t cp) { pc::append_utf8(out, cp); }
-
 std::string utf8_of_cp437(const std::string& text) {
   std::string out;
   for (unsigned char c : text) pc::append_utf8(out, pc::cp437_glyph(c));

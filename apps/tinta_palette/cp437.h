@@ -10,9 +10,6 @@ namespace tinta_palette {
 // the house, 0x80 to 0xFF as the accented letters, box drawings and signs.
 std::string utf8_of_cp437(const std::string& text);
 
-// Appends code point `cp` (below U+10000) to `out` in UTF-8.
-void append_utf8(std::string& out, char32_t cp);
-
 // UTF-8 text as code page 437; false when it is not UTF-8 or holds a
 // character the code page lacks (the first such is named in `error`).
 // Printable ASCII stays as it is; the glyphs of the control codes are not

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "apps/tinta_palette/cp437.h"
+#include "pc/code_page_437.h"
 
 namespace tinta_palette {
 namespace {
@@ -161,7 +161,7 @@ class Parser {
           }
           // Kept as UTF-8; a lone surrogate half becomes U+FFFD.
           if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-          append_utf8(out, cp);
+          pc::append_utf8(out, cp);
           break;
         }
         default: return fail("an unknown escape in a string");
