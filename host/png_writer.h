@@ -14,7 +14,7 @@ bool write_png(const std::string& path, int width, int height, const std::vector
                std::string& error);
 
 // An indexed PNG: `palette` holds 1 to 256 colours 0x00RRGGBB, `pixels`
-// width x height indexes into it (one past its end is written as 0).
+// width x height indexes into it (an index past its end is written as 0).
 bool write_indexed_png(const std::string& path, int width, int height, const std::vector<uint32_t>& palette,
                        const std::vector<uint8_t>& pixels, std::string& error);
 
