@@ -9,7 +9,7 @@
 
 #include "apps/frames/output_target.h"
 #include "apps/tinta_palette/cp437.h"
-#include "apps/tinta_palette/input_file.h"
+#include "apps/tinta_palette/whole_files.h"
 #include "apps/tinta_palette/inversion.h"
 #include "apps/tinta_palette/library_access.h"
 #include "apps/tinta_palette/palette_formats.h"

@@ -1,5 +1,5 @@
 // Whole input and output files of the tool.
-#include "apps/tinta_palette/input_file.h"
+#include "apps/tinta_palette/whole_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
-// Reading a whole input file of the host without being caught by what is
-// not a file: named pipes, devices and directories are refused without
-// waiting, and a file beyond `limit` bytes is refused before it is read.
+// The tool's whole files on the host: an input is read without being caught
+// by what is not a file (named pipes, devices and directories are refused
+// without waiting, a file beyond its bound before it is read), and an
+// output is written whole or not at all.
 #pragma once
 #include <cstddef>
 #include <string>
