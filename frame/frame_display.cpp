@@ -63,11 +63,6 @@ uint16_t parse_header(FarPtr frame) {
   return status_ok;
 }
 
-void write_register(uint16_t index_port, uint8_t index, uint8_t value) {
-  outp(index_port, index);
-  outp(index_port + 1, value);
-}
-
 void set_mode() {
   REGS regs{};
   regs.h.ah = bios_set_mode;

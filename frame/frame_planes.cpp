@@ -15,11 +15,6 @@ constexpr uint32_t most_unchanged_reads = 65536;
 
 uint32_t smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
-void write_register(uint16_t index_port, uint8_t index, uint8_t value) {
-  outp(index_port, index);
-  outp(index_port + 1, value);
-}
-
 // Waits until a vertical retrace is in progress. The wait counts the
 // horizontal blanks it sees and ends after more lines than a frame has,
 // and ends as well when the status stays the same for a long run of reads,

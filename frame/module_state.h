@@ -5,6 +5,7 @@
 
 #include "frame/frame_format.h"
 #include "pc/far_pointer.h"
+#include "pc/ports.h"
 
 namespace frame {
 
@@ -89,6 +90,13 @@ class FrameReader {
 // status_bad_tag at a tag number below tag_mode or when the frame ends
 // inside the tags, with the tags before taking effect; else status_ok.
 uint16_t parse_tags(FrameReader& reader, uint16_t count);
+
+// Writes `value` to the VGA register `index` behind `index_port` (the
+// sequencer's or the graphics controller's), its data port the next one.
+inline void write_register(uint16_t index_port, uint8_t index, uint8_t value) {
+  outp(index_port, index);
+  outp(index_port + 1, value);
+}
 
 // The draws (frame_planes.cpp): code 32 to 35 of a full frame, and the
 // delta draw, which returns the status of the delta frame's own tags.
