@@ -11,6 +11,7 @@
 
 #include "apps/frames/output_target.h"
 #include "apps/tinta_palette/refusal.h"
+#include "host/bounded_read.h"
 #include "host/output_file.h"
 
 namespace tinta_palette {
@@ -30,23 +31,10 @@ std::string read_input_file(const std::string& path, size_t limit) {
                   std::to_string(limit)};
   }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      ::close(fd);
-      throw Refusal{"cannot read " + path + ": " + std::strerror(e)};
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > limit) {
-      ::close(fd);
-      throw Refusal{path + " grew beyond " + std::to_string(limit) + " bytes while it was read"};
-    }
-  }
+  const int failure = host::read_to_end(fd, limit, bytes);
   ::close(fd);
+  if (failure == EFBIG) throw Refusal{path + " grew beyond " + std::to_string(limit) + " bytes while it was read"};
+  if (failure != 0) throw Refusal{"cannot read " + path + ": " + std::strerror(failure)};
   return bytes;
 }
 
