@@ -494,6 +494,12 @@ TEST(DosWrites, ProcessEndRemovesAbandonedTemporaries) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The child got as far as its half-written file and ended as it meant to.
+    if (by_signal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     EXPECT_EQ(files_test::read_file(drive.path("PAL")), "old\r\n");
     EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);
   }
