@@ -87,11 +87,12 @@ bool write_text(const fs::path& to, const std::string& text, std::string& error)
 int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-  if (argc % 2 == 0 || !options.count("--out") || !options.count("--tinta") ||
-      !options.count("--hlsdac") || !options.count("--besthues")) {
-    std::fputs("usage: dist_disks --out DIR --tinta FILE --hlsdac FILE --besthues FILE "
-               "[--frames DIR]\n",
-               stderr);
+  if (argc % 2 == 0 || !options.count("--out") || !options.count("--tinta") || !options.count("--hlsdac") ||
+      !options.count("--besthues")) {
+    std::fputs(
+        "usage: dist_disks --out DIR --tinta FILE --hlsdac FILE --besthues FILE "
+        "[--frames DIR]\n",
+        stderr);
     return usage_status;
   }
   const std::map<std::string, fs::path> ours = {{"TINTA.EXE", options["--tinta"]},

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -138,15 +138,12 @@ int encode(const std::vector<std::string>& args) {
   if (!read_picture(in, source, error)) return file_error(error);
   const int record = mode_record_of(source.width, source.height);
   if (record < 0)
-    return file_error(in + " is " + std::to_string(source.width) + "x" +
-                      std::to_string(source.height) +
+    return file_error(in + " is " + std::to_string(source.width) + "x" + std::to_string(source.height) +
                       "; a frame is 640x480 (mode record 1) or 640x350 (mode record 0)");
   if (mode >= 0 && mode != record)
-    return file_error(in + " is " + std::to_string(source.width) + "x" +
-                      std::to_string(source.height) + ", not the " +
-                      std::to_string(frame::picture_width) + "x" +
-                      std::to_string(frame::lines_of_mode[mode]) + " of mode record " +
-                      std::to_string(mode));
+    return file_error(in + " is " + std::to_string(source.width) + "x" + std::to_string(source.height) +
+                      ", not the " + std::to_string(frame::picture_width) + "x" +
+                      std::to_string(frame::lines_of_mode[mode]) + " of mode record " + std::to_string(mode));
   Picture16 picture;
   std::vector<uint8_t> bytes;
   if (previous_path.empty()) {
@@ -160,8 +157,7 @@ int encode(const std::vector<std::string>& args) {
       return file_error(previous_path + " is " + std::to_string(previous_source.width) + "x" +
                         std::to_string(previous_source.height) + ", not the size of " + in);
     if (!number_colours(previous_source, previous, error)) return file_error(error);
-    if (!number_colours_like(source, previous_source, previous, picture, error))
-      return file_error(error);
+    if (!number_colours_like(source, previous_source, previous, picture, error)) return file_error(error);
     bytes = encode_delta_frame(previous, picture);
   }
   if (!write_frame_file(out, bytes, error)) return file_error(error);
@@ -192,11 +188,10 @@ bool print_info(const FrameFile& file, std::string& problem) {
     std::printf(" %u", frame_display(file.far(), code));
   std::printf("\n");
   if (!ok) return false;
-  std::printf("  %s frame: mode record %u (video mode %02Xh, %dx%d), plane%s %u", 
+  std::printf("  %s frame: mode record %u (video mode %02Xh, %dx%d), plane%s %u",
               layout.kind == frame::kind_full ? "full" : "delta", layout.mode_record,
               frame::video_mode_of[layout.mode_record], frame::picture_width,
-              frame::lines_of_mode[layout.mode_record], layout.planes > 1 ? "s" : "",
-              layout.first_plane);
+              frame::lines_of_mode[layout.mode_record], layout.planes > 1 ? "s" : "", layout.first_plane);
   if (layout.planes > 1) std::printf(" to %u", layout.first_plane + layout.planes - 1);
   std::printf(", plane size %u, %s at byte %u\n", layout.plane_size,
               layout.kind == frame::kind_full ? "planes" : "delta frame", layout.plane_data);
@@ -280,7 +275,8 @@ int play(const std::vector<std::string>& args) {
     std::string value;
     if (option_value(own, i, "--fps", value)) {
       uint32_t fps = 0;
-      if (!parse_number(value, 1000, fps) || fps == 0) return usage_error("--fps takes a rate from 1 to 1000");
+      if (!parse_number(value, 1000, fps) || fps == 0)
+        return usage_error("--fps takes a rate from 1 to 1000");
       session.fps = static_cast<int>(fps);
     } else {
       paths.push_back(own[i]);

@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
   float floats[4];
   for (int i = 0; i < 4; ++i) {
     if (!parse_float(positional[i], floats[i])) {
-      const std::string problem = std::string(float_names[i]) + " is not a number: \"" +
-                                  positional[i] + "\"";
+      const std::string problem = std::string(float_names[i]) + " is not a number: \"" + positional[i] + "\"";
       usage(problem.c_str());
       return 2;
     }
@@ -95,8 +94,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) {
     if (!parse_integer(positional[4 + i], -32768, 32767, integers[i])) {
       const std::string problem = std::string(integer_names[i]) +
-                                  " is not an integer from -32768 to 32767: \"" +
-                                  positional[4 + i] + "\"";
+                                  " is not an integer from -32768 to 32767: \"" + positional[4 + i] + "\"";
       usage(problem.c_str());
       return 2;
     }
@@ -112,9 +110,8 @@ int main(int argc, char** argv) {
 
   DacRecorder recorder;
   machine.observers.attach(&recorder);
-  const int16_t result =
-      hlsdac(floats[0], floats[1], floats[2], floats[3], static_cast<int16_t>(integers[0]),
-             static_cast<int16_t>(integers[1]), static_cast<int16_t>(integers[2]));
+  const int16_t result = hlsdac(floats[0], floats[1], floats[2], floats[3], static_cast<int16_t>(integers[0]),
+                                static_cast<int16_t>(integers[1]), static_cast<int16_t>(integers[2]));
   machine.observers.clear();
 
   std::printf("result %d\n", result);

@@ -13,18 +13,18 @@ constexpr uint32_t passes = 65535;
 
 void BM_CalibrationPass(benchmark::State& state) {
   for (auto _ : state) busy_wait(passes);
-  state.counters["s_per_pass"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * passes,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["s_per_pass"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * passes,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CalibrationPass);
 
 void BM_SpeakerPass(benchmark::State& state) {
   pc::machine().reset();
   for (auto _ : state) speaker_tone(1331, passes);
-  state.counters["s_per_pass"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * passes,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["s_per_pass"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * passes,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpeakerPass);
 

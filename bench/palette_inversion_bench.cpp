@@ -20,7 +20,8 @@ void inversion_of_every_colour(benchmark::State& state) {
   for (auto _ : state) {
     reached = red_top = blue_top = cyan_top = other = wrong = 0;
     for (int i = 0; i < 64 * 64 * 64; ++i) {
-      const Rgb6 c{static_cast<uint8_t>(i >> 12), static_cast<uint8_t>((i >> 6) & 63), static_cast<uint8_t>(i & 63)};
+      const Rgb6 c{static_cast<uint8_t>(i >> 12), static_cast<uint8_t>((i >> 6) & 63),
+                   static_cast<uint8_t>(i & 63)};
       GridHls v;
       if (inverter.invert(c, v)) {
         ++reached;

@@ -41,7 +41,8 @@ std::string largest_library() {
   for (int n = 0;; ++n) {
     record = head("RECORD " + std::to_string(n));
     for (int r = 1; r <= 14; ++r)
-      record += register_line(r, palette_table[r].hue, palette_table[r].lightness, palette_table[r].saturation);
+      record +=
+          register_line(r, palette_table[r].hue, palette_table[r].lightness, palette_table[r].saturation);
     record += "end\r\n";
     if (text.size() + 2 * record.size() >= 65535) break;
     text += record;

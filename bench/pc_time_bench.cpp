@@ -20,9 +20,9 @@ void BM_EmulatedPass(benchmark::State& state) {
   pc::machine().reset();
   constexpr uint32_t passes = 1000000;
   for (auto _ : state) counting_loop(passes);
-  state.counters["host_s_per_pass"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * passes,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["host_s_per_pass"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * passes,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pc_ns_per_pass"] = pc::machine().cpu.pass_ns();
 }
 BENCHMARK(BM_EmulatedPass)->Unit(benchmark::kMillisecond);
@@ -33,7 +33,8 @@ void BM_HeadlessToneOne(benchmark::State& state) {
   calibrate_speed();
   for (auto _ : state) play_tone(tone_prompt);
   const auto& s = pc::machine().pit_speaker.stretches();
-  if (!s.empty()) state.counters["pc_ms"] = static_cast<double>(s.back().close_us - s.back().open_us) / 1000.0;
+  if (!s.empty())
+    state.counters["pc_ms"] = static_cast<double>(s.back().close_us - s.back().open_us) / 1000.0;
 }
 BENCHMARK(BM_HeadlessToneOne)->Unit(benchmark::kMillisecond);
 
@@ -54,7 +55,8 @@ void BM_PacingErrorOverALongTone(benchmark::State& state) {
     const uint32_t passes = static_cast<uint32_t>(2e9 / pc::machine().cpu.pass_ns());
     const auto start = std::chrono::steady_clock::now();
     speaker_tone(1331, passes);
-    const double host_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double host_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const auto& s = pc::machine().pit_speaker.stretches().back();
     const double error = host_ms - static_cast<double>(s.close_us - s.open_us) / 1000.0;
     total += error;

@@ -57,8 +57,7 @@ float clamp_unit(float v) {
 
 // One 6-bit component: the hue's ramp value mixed with the complementary
 // hue's by (1 - saturation), scaled by lightness, truncated toward zero.
-int16_t component(float (*ramp)(float), float hue, float complement, float lightness,
-                  float saturation) {
+int16_t component(float (*ramp)(float), float hue, float complement, float lightness, float saturation) {
   const float p = clamp_unit(ramp(hue));
   const float q = clamp_unit(ramp(complement));
   const float v = static_cast<float>(((1.0 - static_cast<double>(saturation)) * q + p) *
@@ -71,8 +70,8 @@ bool in_unit_range(float v) { return v >= 0.0f && v <= 1.0f; }
 
 }  // namespace
 
-extern "C" int16_t hlsdac(float lightness, float hue_first, float hue_last, float saturation,
-                          int16_t count, int16_t first_register, int16_t register_step) {
+extern "C" int16_t hlsdac(float lightness, float hue_first, float hue_last, float saturation, int16_t count,
+                          int16_t first_register, int16_t register_step) {
   if (check_graphics_mode() != 0) return 1;
   if (!in_unit_range(lightness)) return 2;
   if (!in_unit_range(hue_first)) return 3;
@@ -89,13 +88,11 @@ extern "C" int16_t hlsdac(float lightness, float hue_first, float hue_last, floa
   if (!in_unit_range(saturation)) return 9;
 
   const float step =
-      count > 1 ? static_cast<float>((static_cast<double>(hue_last) - hue_first) / (count - 1))
-                : 0.0f;
+      count > 1 ? static_cast<float>((static_cast<double>(hue_last) - hue_first) / (count - 1)) : 0.0f;
   for (int16_t i = 0; i < count; ++i) {
     const double exact_hue = static_cast<double>(hue_first) + i * static_cast<double>(step);
     const float hue = static_cast<float>(exact_hue);
-    const float complement = exact_hue > 0.5 ? static_cast<float>(hue - 0.5)
-                                             : static_cast<float>(hue + 0.5);
+    const float complement = exact_hue > 0.5 ? static_cast<float>(hue - 0.5) : static_cast<float>(hue + 0.5);
     const int16_t red = component(red_ramp, hue, complement, lightness, saturation);
     const int16_t green = component(green_ramp, hue, complement, lightness, saturation);
     const int16_t blue = component(blue_ramp, hue, complement, lightness, saturation);

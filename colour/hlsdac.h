@@ -10,8 +10,8 @@ extern "C" {
 #endif
 
 /* Returns 0 on success, else the code of the first failed test (1 to 9). */
-int16_t hlsdac(float lightness, float hue_first, float hue_last, float saturation,
-               int16_t count, int16_t first_register, int16_t register_step);
+int16_t hlsdac(float lightness, float hue_first, float hue_last, float saturation, int16_t count,
+               int16_t first_register, int16_t register_step);
 
 #ifdef __cplusplus
 }

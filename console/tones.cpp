@@ -24,10 +24,8 @@ struct ToneRow {
 };
 
 const ToneRow tone_table[5] = {
-    {1, {1491, 0}, 1, 0.0f, 50000, 12000},
-    {2, {1491, 1491}, 1, 0.0f, 50000, 12000},
-    {2, {750, 750}, 5, 0.5f, 25000, 32000},
-    {2, {1491, 994}, 1, 0.0f, 50000, 24000},
+    {1, {1491, 0}, 1, 0.0f, 50000, 12000},   {2, {1491, 1491}, 1, 0.0f, 50000, 12000},
+    {2, {750, 750}, 5, 0.5f, 25000, 32000},  {2, {1491, 994}, 1, 0.0f, 50000, 24000},
     {2, {994, 1491}, 1, 0.0f, 50000, 24000},
 };
 
@@ -41,7 +39,9 @@ uint32_t millisecond_of_day() {
   int16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
   get_time_of_day(&hours, &minutes, &seconds, &hundredths);
   return (static_cast<uint32_t>(hours) * 3600 + static_cast<uint32_t>(minutes) * 60 +
-          static_cast<uint32_t>(seconds)) * 1000 + static_cast<uint32_t>(hundredths) * 10;
+          static_cast<uint32_t>(seconds)) *
+             1000 +
+         static_cast<uint32_t>(hundredths) * 10;
 }
 
 // Milliseconds from `earlier` to `later` on the DOS clock; a later reading

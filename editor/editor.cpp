@@ -61,9 +61,12 @@ struct EditState {
 
 float& value_ref(RegisterHls& r, int16_t variable) {
   switch (variable) {
-    case 0: return r.hue;
-    case 1: return r.lightness;
-    default: return r.saturation;
+    case 0:
+      return r.hue;
+    case 1:
+      return r.lightness;
+    default:
+      return r.saturation;
   }
 }
 
@@ -118,8 +121,12 @@ void run_file_command(EditState& s, void (*command)(const char*, char*)) {
 
 void handle_extended(EditState& s, int16_t code) {
   switch (code) {
-    case scan::up: step_value(s, true); break;
-    case scan::down: step_value(s, false); break;
+    case scan::up:
+      step_value(s, true);
+      break;
+    case scan::down:
+      step_value(s, false);
+      break;
     case scan::left:
       s.reg = max_int(static_cast<int16_t>(s.reg - 1), first_register);
       draw_pointer(static_cast<int16_t>(s.reg + 1), 0);
@@ -130,23 +137,42 @@ void handle_extended(EditState& s, int16_t code) {
       draw_pointer(static_cast<int16_t>(s.reg - 1), 0);
       draw_pointer(s.reg, 15);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void handle_ordinary(EditState& s, int16_t code) {
   if (code >= 'a' && code <= 'z') code = static_cast<int16_t>(code - 'a' + 'A');
   switch (code) {
-    case 'G': s.global = !s.global; break;
-    case 'H': s.variable = 0; break;
-    case 'L': s.variable = 1; break;
-    case 'S': s.variable = 2; break;
-    case 'M': toggle_magnitude(s); break;
-    case 'R': run_file_command(s, load_palette); break;
-    case 'W': run_file_command(s, save_palette); break;
-    case 'X': reset_palette(); break;
-    case 'Q': quit();
-    default: break;
+    case 'G':
+      s.global = !s.global;
+      break;
+    case 'H':
+      s.variable = 0;
+      break;
+    case 'L':
+      s.variable = 1;
+      break;
+    case 'S':
+      s.variable = 2;
+      break;
+    case 'M':
+      toggle_magnitude(s);
+      break;
+    case 'R':
+      run_file_command(s, load_palette);
+      break;
+    case 'W':
+      run_file_command(s, save_palette);
+      break;
+    case 'X':
+      reset_palette();
+      break;
+    case 'Q':
+      quit();
+    default:
+      break;
   }
 }
 

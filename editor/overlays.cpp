@@ -80,18 +80,18 @@ void draw_panel() {
   const short w = cells().cell_width;
   const short h = cells().cell_height;
   if (!panel.up)
-    save_area(panel, static_cast<short>(55 * w), static_cast<short>(16 * h),
-              static_cast<short>(79 * w - 1), static_cast<short>(30 * h - 1));
+    save_area(panel, static_cast<short>(55 * w), static_cast<short>(16 * h), static_cast<short>(79 * w - 1),
+              static_cast<short>(30 * h - 1));
   const short x1 = static_cast<short>(56 * w - 1);
   const short y1 = static_cast<short>(17 * h);
   const short x2 = static_cast<short>(x1 + 22 * w);
   const short y2 = static_cast<short>(29 * h - 1);
   const short outer = static_cast<short>(w - 1);
   const short middle = static_cast<short>((w - 1) / 2);
-  fill(14, static_cast<short>(x1 - outer), static_cast<short>(y1 - outer),
-       static_cast<short>(x2 + outer), static_cast<short>(y2 + outer));
-  fill(6, static_cast<short>(x1 - middle), static_cast<short>(y1 - middle),
-       static_cast<short>(x2 + middle), static_cast<short>(y2 + middle));
+  fill(14, static_cast<short>(x1 - outer), static_cast<short>(y1 - outer), static_cast<short>(x2 + outer),
+       static_cast<short>(y2 + outer));
+  fill(6, static_cast<short>(x1 - middle), static_cast<short>(y1 - middle), static_cast<short>(x2 + middle),
+       static_cast<short>(y2 + middle));
   fill(0, x1, y1, x2, y2);
 
   gr_settextcolor(15);

@@ -18,9 +18,12 @@ constexpr int marker_index = 10;
 
 float value_of(const RegisterHls& reg, int variable) {
   switch (variable) {
-    case 0: return reg.hue;
-    case 1: return reg.lightness;
-    default: return reg.saturation;
+    case 0:
+      return reg.hue;
+    case 1:
+      return reg.lightness;
+    default:
+      return reg.saturation;
   }
 }
 

@@ -109,16 +109,26 @@ uint16_t header_call(FarPtr frame, uint16_t code) {
   const uint16_t status = parse_header(frame);
   if (status != status_ok) return status;
   switch (code) {
-    case query_header_word0: return state.header_word[0];
-    case query_header_word1: return state.header_word[1];
-    case query_mode: return tag(tag_mode);
-    case query_planes: return tag(tag_planes);
-    case query_first_plane: return tag(tag_first_plane);
-    case query_kind: return tag(tag_kind);
-    case query_plane_data: return tag(tag_plane_data);
-    case query_has_palette: return state.has_palette;
-    case query_palette: return tag(tag_palette);
-    case query_plane_size: return state.plane_size;
+    case query_header_word0:
+      return state.header_word[0];
+    case query_header_word1:
+      return state.header_word[1];
+    case query_mode:
+      return tag(tag_mode);
+    case query_planes:
+      return tag(tag_planes);
+    case query_first_plane:
+      return tag(tag_first_plane);
+    case query_kind:
+      return tag(tag_kind);
+    case query_plane_data:
+      return tag(tag_plane_data);
+    case query_has_palette:
+      return state.has_palette;
+    case query_palette:
+      return tag(tag_palette);
+    case query_plane_size:
+      return state.plane_size;
     case code_set_mode:
       set_mode();
       if (state.has_palette) load_palette(frame);

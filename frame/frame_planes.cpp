@@ -138,10 +138,14 @@ void each_plane(FrameReader& reader, DecodePlane plane) {
 
 uint8_t logic_function(uint16_t code) {
   switch (code) {
-    case code_draw_and: return vga::function_and;
-    case code_draw_or: return vga::function_or;
-    case code_draw_xor: return vga::function_xor;
-    default: return vga::function_replace;
+    case code_draw_and:
+      return vga::function_and;
+    case code_draw_or:
+      return vga::function_or;
+    case code_draw_xor:
+      return vga::function_xor;
+    default:
+      return vga::function_replace;
   }
 }
 

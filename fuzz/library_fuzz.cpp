@@ -89,14 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reporting.report_context = &faults;
   for (unsigned char c : text) reporting.feed(c);
   reporting.finish();
-  check(reporting.well_formed() == well_formed && (faults == 0) == well_formed, "the reporting check disagrees");
+  check(reporting.well_formed() == well_formed && (faults == 0) == well_formed,
+        "the reporting check disagrees");
   if (well_formed) check(palette != 0, "a checked file fails the file test");
 
   // The walkers are bounded on any buffer, checked or not.
   int16_t count = 0;
   scan_records(&count);
   check(count >= 0 && count <= record_capacity, "count out of range");
-  for (int16_t i = 0; i < count; ++i) check(std::memchr(record_names[i], 0, descriptor_size) != nullptr, "name");
+  for (int16_t i = 0; i < count; ++i)
+    check(std::memchr(record_names[i], 0, descriptor_size) != nullptr, "name");
   if (well_formed) {
     check(count == streamed.records, "scan and check count differently");
     for (int16_t k = 0; k < count && k < 8; ++k) load_record(k);

@@ -15,8 +15,8 @@ struct ScriptStep {
   // Character code (key), scan code (extended_key), or the floppy drive
   // whose next disk goes in (disk: 0 A, 1 B).
   int code = 0;
-  int wait_ms = 0;       // wait: milliseconds of real time with no key
-  std::string file;      // shot: the PNG to write
+  int wait_ms = 0;   // wait: milliseconds of real time with no key
+  std::string file;  // shot: the PNG to write
   bool operator==(const ScriptStep&) const = default;
 };
 

@@ -32,8 +32,7 @@ bool parse_time(const std::string& text, uint32_t& ms_of_day) {
   int h = 0, m = 0, s = 0, hh = 0;
   if (!two_digits(text.substr(0, c1), 23, h)) return false;
   if (!two_digits(text.substr(c1 + 1, c2 - c1 - 1), 59, m)) return false;
-  if (!two_digits(text.substr(c2 + 1, dot == std::string::npos ? std::string::npos : dot - c2 - 1),
-                  59, s))
+  if (!two_digits(text.substr(c2 + 1, dot == std::string::npos ? std::string::npos : dot - c2 - 1), 59, s))
     return false;
   if (dot != std::string::npos) {
     std::string frac = text.substr(dot + 1);
@@ -224,8 +223,8 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
       char letter = 0;
       if (eq == std::string::npos || !parse_drive_letter(value.substr(0, eq), letter) ||
           eq + 1 >= value.size()) {
-        error = "option --drive takes a drive letter and a directory, as C=DIR, not \"" +
-                shown_text(value) + "\"";
+        error = "option --drive takes a drive letter and a directory, as C=DIR, not \"" + shown_text(value) +
+                "\"";
         return false;
       }
       const std::string dirs = value.substr(eq + 1);
@@ -262,8 +261,7 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
       }
       options.machine.start_ms_of_day = ms;
     } else {
-      error = "unknown option \"" + shown_text(argv[i]) +
-              "\" (the program takes no arguments of its own)";
+      error = "unknown option \"" + shown_text(argv[i]) + "\" (the program takes no arguments of its own)";
       return false;
     }
   }

@@ -20,13 +20,13 @@ struct HostOptions {
   // window's and the terminal's always is.
   bool real_time = false;
   bool mute = false;
-  std::string keys_file;    // --keys FILE (the last one given)
-  std::string type_text;    // --type TEXT (the last one given)
+  std::string keys_file;             // --keys FILE (the last one given)
+  std::string type_text;             // --type TEXT (the last one given)
   std::vector<KeyInput> key_inputs;  // every --keys and --type, in order
-  std::string trace_path;   // --trace FILE
-  std::string wav_path;     // --wav FILE
-  std::string screen_path;  // --screen FILE
-  bool help = false;        // --help: print the usage and run nothing
+  std::string trace_path;            // --trace FILE
+  std::string wav_path;              // --wav FILE
+  std::string screen_path;           // --screen FILE
+  bool help = false;                 // --help: print the usage and run nothing
   pc::MachineOptions machine;
 };
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -107,7 +107,9 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   pc::prepare_for_writes();
   const Destination d = destination_of(path);
   switch (d.kind) {
-    case Destination::directory: error = cannot(path, EISDIR); return false;
+    case Destination::directory:
+      error = cannot(path, EISDIR);
+      return false;
     case Destination::stream:
       // Written where the stream stands (after the program's own output,
       // when it is standard output redirected to a file), never in its
@@ -124,7 +126,8 @@ bool OutputFile::open(const std::string& path, std::string& error) {
       }
       target_ = Target::device;
       return true;
-    case Destination::file: break;
+    case Destination::file:
+      break;
   }
   // A link to a file: the file is replaced, and the link stays.
   target_path_ = path;
@@ -208,7 +211,9 @@ void OutputFile::abandon() {
 bool output_writable(const std::string& path, std::string& error) {
   const Destination d = destination_of(path);
   switch (d.kind) {
-    case Destination::directory: error = cannot(path, EISDIR); return false;
+    case Destination::directory:
+      error = cannot(path, EISDIR);
+      return false;
     case Destination::stream: {
       const int flags = ::fcntl(d.fd, F_GETFL);
       if (flags != -1 && (flags & O_ACCMODE) != O_RDONLY) return true;
@@ -219,7 +224,8 @@ bool output_writable(const std::string& path, std::string& error) {
       if (::access(path.c_str(), W_OK) == 0) return true;
       error = cannot(path, errno);
       return false;
-    case Destination::file: break;
+    case Destination::file:
+      break;
   }
   OutputFile probe;
   return probe.open(path, error);

@@ -34,7 +34,8 @@ Pacer::time_point Pacer::due(uint64_t pc_ns) {
 
 uint64_t Pacer::host_pc_ns(uint64_t pc_ns) {
   if (!started_) start(pc_ns);
-  const int64_t since = std::chrono::duration_cast<std::chrono::nanoseconds>(time_.now() - start_host_).count();
+  const int64_t since =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(time_.now() - start_host_).count();
   const int64_t pc = static_cast<int64_t>(start_pc_ns_) + since;
   return pc < 0 ? 0 : static_cast<uint64_t>(pc);
 }

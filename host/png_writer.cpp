@@ -86,16 +86,17 @@ bool has_pixels(const std::string& path, int width, int height, size_t pixels, s
 bool write_png(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb,
                std::string& error) {
   if (!has_pixels(path, width, height, rgb.size(), error)) return false;
-  return write_rows(path, width, height, PNG_COLOR_TYPE_RGB, {}, static_cast<size_t>(width) * 3,
-                    [&](int y, png_bytep row) {
-                      for (int x = 0; x < width; ++x) {
-                        const uint32_t p = rgb[static_cast<size_t>(y) * width + x];
-                        row[x * 3 + 0] = static_cast<png_byte>(p >> 16);
-                        row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
-                        row[x * 3 + 2] = static_cast<png_byte>(p);
-                      }
-                    },
-                    error);
+  return write_rows(
+      path, width, height, PNG_COLOR_TYPE_RGB, {}, static_cast<size_t>(width) * 3,
+      [&](int y, png_bytep row) {
+        for (int x = 0; x < width; ++x) {
+          const uint32_t p = rgb[static_cast<size_t>(y) * width + x];
+          row[x * 3 + 0] = static_cast<png_byte>(p >> 16);
+          row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+          row[x * 3 + 2] = static_cast<png_byte>(p);
+        }
+      },
+      error);
 }
 
 bool write_indexed_png(const std::string& path, int width, int height, const std::vector<uint32_t>& palette,
@@ -105,14 +106,15 @@ bool write_indexed_png(const std::string& path, int width, int height, const std
     error = "cannot write " + shown_text(path, 4096) + ": a palette of 1 to 256 colours is needed";
     return false;
   }
-  return write_rows(path, width, height, PNG_COLOR_TYPE_PALETTE, palette, static_cast<size_t>(width),
-                    [&](int y, png_bytep row) {
-                      for (int x = 0; x < width; ++x) {
-                        const uint8_t p = pixels[static_cast<size_t>(y) * width + x];
-                        row[x] = p < palette.size() ? p : 0;
-                      }
-                    },
-                    error);
+  return write_rows(
+      path, width, height, PNG_COLOR_TYPE_PALETTE, palette, static_cast<size_t>(width),
+      [&](int y, png_bytep row) {
+        for (int x = 0; x < width; ++x) {
+          const uint8_t p = pixels[static_cast<size_t>(y) * width + x];
+          row[x] = p < palette.size() ? p : 0;
+        }
+      },
+      error);
 }
 
 bool read_png(const std::string& path, int& width, int& height, std::vector<uint32_t>& rgb,

@@ -47,8 +47,8 @@ std::string program_name(int argc, char** argv) {
 
 bool build_script(const HostOptions& options, KeyScript& script, std::string& error) {
   for (const KeyInput& in : options.key_inputs) {
-    const bool ok = in.from_file ? load_key_script(in.text, script, error)
-                                 : parse_key_script(in.text, script, error);
+    const bool ok =
+        in.from_file ? load_key_script(in.text, script, error) : parse_key_script(in.text, script, error);
     if (!ok) {
       if (!in.from_file) error = "--type: " + error;
       return false;
@@ -173,8 +173,7 @@ int run_program(int argc, char** argv, int (*program)(void)) {
   if (!options.wav_path.empty() && !wav.open(options.wav_path, error)) outputs_ok = false;
   if (outputs_ok && !options.screen_path.empty() && !output_writable(options.screen_path, error))
     outputs_ok = false;
-  if (outputs_ok && !options.trace_path.empty() && !trace.open(options.trace_path, error))
-    outputs_ok = false;
+  if (outputs_ok && !options.trace_path.empty() && !trace.open(options.trace_path, error)) outputs_ok = false;
   if (!outputs_ok) {
     host->shutdown();
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
@@ -224,8 +223,7 @@ int run_program(int argc, char** argv, int (*program)(void)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     written = false;
   }
-  if (!options.screen_path.empty() &&
-      !write_whole_file(options.screen_path, machine.text.dump(), error)) {
+  if (!options.screen_path.empty() && !write_whole_file(options.screen_path, machine.text.dump(), error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     written = false;
   }

@@ -46,8 +46,7 @@ void LiveSound::fill(int16_t* out, size_t n, uint64_t fine_now_us) {
   const uint64_t end_us = fine_now_us > margin_us ? fine_now_us - margin_us : 0;
   const uint64_t target_end = end_us * sample_rate / 1000000;
   const uint64_t position = synth_.position();
-  const bool quiet =
-      !gate_open_.load() && position >= synth_.samples_until(last_close_us_.load());
+  const bool quiet = !gate_open_.load() && position >= synth_.samples_until(last_close_us_.load());
   if (quiet) {
     // Nothing is to be heard: the stream goes straight to where it should
     // end, so that the next stretch starts with the latency meant for it,
@@ -110,8 +109,7 @@ bool SdlSpeakerOutput::open(std::string& error) {
 void SdlSpeakerOutput::callback(void* self, uint8_t* stream, int length) {
   auto* output = static_cast<SdlSpeakerOutput*>(self);
   output->callbacks_.fetch_add(1);
-  output->sound_.fill_now(reinterpret_cast<int16_t*>(stream),
-                          static_cast<size_t>(length) / sizeof(int16_t));
+  output->sound_.fill_now(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / sizeof(int16_t));
 }
 
 }  // namespace host

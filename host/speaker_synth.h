@@ -47,9 +47,9 @@ class SpeakerSynth {
 
  private:
   struct Tone {
-    double start = 0;           // in samples
-    double half_period = 0;     // in samples
-    double stop = -1;           // in samples; < 0 while still open
+    double start = 0;        // in samples
+    double half_period = 0;  // in samples
+    double stop = -1;        // in samples; < 0 while still open
   };
   double sample_of(uint64_t time_us) const;
   double value_at(const Tone& tone, double n) const;

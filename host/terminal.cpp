@@ -33,16 +33,16 @@ struct Sequence {
 
 // The sequences xterm-like terminals send, and the keys they stand for.
 constexpr Sequence sequences[] = {
-    {"[A", scan::up},      {"[B", scan::down},      {"[C", scan::right},    {"[D", scan::left},
-    {"[H", scan::home},    {"[F", scan::end},       {"OA", scan::up},       {"OB", scan::down},
-    {"OC", scan::right},   {"OD", scan::left},      {"OH", scan::home},     {"OF", scan::end},
-    {"[1~", scan::home},   {"[2~", scan::insert},   {"[3~", scan::del},     {"[4~", scan::end},
-    {"[5~", scan::page_up}, {"[6~", scan::page_down}, {"[7~", scan::home},  {"[8~", scan::end},
-    {"OP", scan::f1},      {"OQ", scan::f2},        {"OR", scan::f3},       {"OS", scan::f4},
-    {"[11~", scan::f1},    {"[12~", scan::f2},      {"[13~", scan::f3},     {"[14~", scan::f4},
-    {"[15~", scan::f5},    {"[17~", scan::f6},      {"[18~", scan::f7},     {"[19~", scan::f8},
-    {"[20~", scan::f9},    {"[21~", scan::f10},     {"[23~", scan::f11},    {"[24~", scan::f12},
-    {"[[A", scan::f1},     {"[[B", scan::f2},       {"[[C", scan::f3},      {"[[D", scan::f4},
+    {"[A", scan::up},       {"[B", scan::down},       {"[C", scan::right}, {"[D", scan::left},
+    {"[H", scan::home},     {"[F", scan::end},        {"OA", scan::up},    {"OB", scan::down},
+    {"OC", scan::right},    {"OD", scan::left},       {"OH", scan::home},  {"OF", scan::end},
+    {"[1~", scan::home},    {"[2~", scan::insert},    {"[3~", scan::del},  {"[4~", scan::end},
+    {"[5~", scan::page_up}, {"[6~", scan::page_down}, {"[7~", scan::home}, {"[8~", scan::end},
+    {"OP", scan::f1},       {"OQ", scan::f2},         {"OR", scan::f3},    {"OS", scan::f4},
+    {"[11~", scan::f1},     {"[12~", scan::f2},       {"[13~", scan::f3},  {"[14~", scan::f4},
+    {"[15~", scan::f5},     {"[17~", scan::f6},       {"[18~", scan::f7},  {"[19~", scan::f8},
+    {"[20~", scan::f9},     {"[21~", scan::f10},      {"[23~", scan::f11}, {"[24~", scan::f12},
+    {"[[A", scan::f1},      {"[[B", scan::f2},        {"[[C", scan::f3},   {"[[D", scan::f4},
     {"[[E", scan::f5},
 };
 

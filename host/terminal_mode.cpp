@@ -6,8 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -20,9 +20,9 @@ namespace {
 // the terminal back, then has its previous action.
 // (SIGXFSZ is left to the DOS files, which turn a write over the size
 // limit into a failed write.)
-constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,
-                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS};
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS};
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int max_signal = 65;
 

@@ -43,8 +43,8 @@ void draw_text_cursor(const pc::Machine& machine, pc::Picture& picture) {
   const int x0 = col * cell_width, y0 = row * cell_lines;
   if (x0 + cell_width > picture.width || y0 + cell_lines > picture.height) return;
   const pc::Rgb6 c = machine.vga.colour_of(character_colour);
-  const uint32_t ink = uint32_t{pc::dac_to_8bit(c.r)} << 16 | uint32_t{pc::dac_to_8bit(c.g)} << 8 |
-                       pc::dac_to_8bit(c.b);
+  const uint32_t ink =
+      uint32_t{pc::dac_to_8bit(c.r)} << 16 | uint32_t{pc::dac_to_8bit(c.g)} << 8 | pc::dac_to_8bit(c.b);
   for (int y = y0 + lines.first; y <= y0 + lines.last; ++y)
     std::fill_n(picture.rgb.begin() + static_cast<long>(y) * picture.width + x0, cell_width, ink);
 }

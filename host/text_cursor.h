@@ -27,7 +27,9 @@ CursorLines cursor_lines(uint16_t shape);
 constexpr int cursor_blink_period_ms = 16 * 1000 / 70;
 
 // Whether the blinking cursor is showing `ms` milliseconds into the run.
-constexpr bool cursor_blink_on(uint64_t ms) { return ms % cursor_blink_period_ms < cursor_blink_period_ms / 2; }
+constexpr bool cursor_blink_on(uint64_t ms) {
+  return ms % cursor_blink_period_ms < cursor_blink_period_ms / 2;
+}
 
 // Draws the cursor into `picture` (the text screen rendered) at the BIOS
 // cursor position, in the colour of the characters.

@@ -16,13 +16,27 @@ std::string json_string(const std::string& text) {
   for (char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c >= 0x7F) {
           char buf[8];
@@ -111,13 +125,10 @@ void TraceWriter::line(const std::string& fields, uint64_t time_us) {
   if (std::fflush(stream_) != 0) fail();
 }
 
-void TraceWriter::mode_set(int mode) {
-  line("\"ev\":\"mode\",\"mode\":" + std::to_string(mode), now_us());
-}
+void TraceWriter::mode_set(int mode) { line("\"ev\":\"mode\",\"mode\":" + std::to_string(mode), now_us()); }
 
 void TraceWriter::palette_written(int reg, int value) {
-  line("\"ev\":\"palette\",\"reg\":" + std::to_string(reg) + ",\"value\":" + std::to_string(value),
-       now_us());
+  line("\"ev\":\"palette\",\"reg\":" + std::to_string(reg) + ",\"value\":" + std::to_string(value), now_us());
 }
 
 void TraceWriter::dac_written(int reg, int r, int g, int b) {
@@ -128,14 +139,12 @@ void TraceWriter::dac_written(int reg, int r, int g, int b) {
 
 void TraceWriter::speaker_closed(uint16_t divisor, uint64_t open_us, uint64_t close_us) {
   const uint64_t length_us = close_us >= open_us ? close_us - open_us : 0;
-  line("\"ev\":\"tone\",\"divisor\":" + std::to_string(divisor) +
-           ",\"ms\":" + json_ms(length_us / 1000.0),
+  line("\"ev\":\"tone\",\"divisor\":" + std::to_string(divisor) + ",\"ms\":" + json_ms(length_us / 1000.0),
        close_us);
 }
 
 void TraceWriter::key_taken(int code, bool extended) {
-  line("\"ev\":\"key\",\"code\":" + std::to_string(code) + ",\"ext\":" + (extended ? "1" : "0"),
-       now_us());
+  line("\"ev\":\"key\",\"code\":" + std::to_string(code) + ",\"ext\":" + (extended ? "1" : "0"), now_us());
 }
 
 void TraceWriter::file_opened(const std::string& op, const std::string& name) {

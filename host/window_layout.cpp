@@ -12,8 +12,7 @@ int whole_scale(int picture_width, int picture_height, int area_width, int area_
 
 ViewRect letterbox(int picture_width, int picture_height, int window_width, int window_height) {
   ViewRect view;
-  if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0)
-    return view;
+  if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0) return view;
   // Integer arithmetic, rounded to the nearest pixel: the limiting side is
   // filled exactly, the other follows the picture's aspect.
   const long long pw = picture_width, ph = picture_height;
@@ -48,17 +47,16 @@ ScalePlan scale_plan(int picture_width, int picture_height, int window_width, in
   return plan;
 }
 
-void window_point(const ViewRect& view, int picture_width, int picture_height, int px, int py,
-                  int& wx, int& wy) {
+void window_point(const ViewRect& view, int picture_width, int picture_height, int px, int py, int& wx,
+                  int& wy) {
   wx = view.x + static_cast<int>((2LL * px + 1) * view.width / (2LL * picture_width));
   wy = view.y + static_cast<int>((2LL * py + 1) * view.height / (2LL * picture_height));
 }
 
-bool picture_point(const ViewRect& view, int picture_width, int picture_height, int wx, int wy,
-                   int& px, int& py) {
+bool picture_point(const ViewRect& view, int picture_width, int picture_height, int wx, int wy, int& px,
+                   int& py) {
   if (view.width <= 0 || view.height <= 0) return false;
-  if (wx < view.x || wy < view.y || wx >= view.x + view.width || wy >= view.y + view.height)
-    return false;
+  if (wx < view.x || wy < view.y || wx >= view.x + view.width || wy >= view.y + view.height) return false;
   // The picture pixel under the window pixel's centre.
   px = static_cast<int>((2LL * (wx - view.x) + 1) * picture_width / (2LL * view.width));
   py = static_cast<int>((2LL * (wy - view.y) + 1) * picture_height / (2LL * view.height));

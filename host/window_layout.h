@@ -32,11 +32,11 @@ struct ScalePlan {
 ScalePlan scale_plan(int picture_width, int picture_height, int window_width, int window_height);
 
 // The window pixel that shows the centre of picture pixel (px, py).
-void window_point(const ViewRect& view, int picture_width, int picture_height, int px, int py,
-                  int& wx, int& wy);
+void window_point(const ViewRect& view, int picture_width, int picture_height, int px, int py, int& wx,
+                  int& wy);
 
 // The picture pixel shown at window pixel (wx, wy); false outside the view.
-bool picture_point(const ViewRect& view, int picture_width, int picture_height, int wx, int wy,
-                   int& px, int& py);
+bool picture_point(const ViewRect& view, int picture_width, int picture_height, int wx, int wy, int& px,
+                   int& py);
 
 }  // namespace host

@@ -352,18 +352,22 @@ void WindowHost::handle_event(const SDL_Event& event) {
       throw pc::ProgramExit{0};
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: throw pc::ProgramExit{0};
+        case SDL_WINDOWEVENT_CLOSE:
+          throw pc::ProgramExit{0};
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+          redraw_ = true;
+          break;
         case SDL_WINDOWEVENT_LEAVE:
           mouse_inside_ = false;
           update_title();
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     case SDL_MOUSEMOTION:
@@ -372,13 +376,16 @@ void WindowHost::handle_event(const SDL_Event& event) {
       mouse_y_ = event.motion.y;
       update_title();
       break;
-    case SDL_KEYDOWN: deliver_key(event.key); break;
+    case SDL_KEYDOWN:
+      deliver_key(event.key);
+      break;
     case SDL_TEXTINPUT:
       if (!text_blocked_by(static_cast<Uint16>(SDL_GetModState()))) {
         for (uint8_t code : text_input_codes(event.text.text)) pc::machine().keyboard.push_char(code);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -386,9 +393,14 @@ void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
   const WindowKey k = translate_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
   pc::Keyboard& keyboard = pc::machine().keyboard;
   switch (k.kind) {
-    case WindowKey::Kind::none: break;
-    case WindowKey::Kind::character: keyboard.push_char(k.code); break;
-    case WindowKey::Kind::extended: keyboard.push_extended(k.code); break;
+    case WindowKey::Kind::none:
+      break;
+    case WindowKey::Kind::character:
+      keyboard.push_char(k.code);
+      break;
+    case WindowKey::Kind::extended:
+      keyboard.push_extended(k.code);
+      break;
     case WindowKey::Kind::next_disk:
       if (!key.repeat) next_disk_key(k.code != 0);
       break;
@@ -463,8 +475,8 @@ void WindowHost::present() {
   if (presented_cursor_) draw_text_cursor(machine, picture_);
   std::string error;
   if (!texture_ || texture_width_ != width || texture_height_ != height) {
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height));
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     width, height));
     if (!texture_) {
       report_once(sdl_error("window picture"));
       return;
@@ -507,7 +519,8 @@ bool WindowHost::draw_scaled(const ScalePlan& plan, int width, int height, std::
   const bool fits = SDL_GetRendererInfo(r, &info) == 0 &&
                     (info.max_texture_width == 0 || up_w <= info.max_texture_width) &&
                     (info.max_texture_height == 0 || up_h <= info.max_texture_height);
-  if (fits && SDL_RenderTargetSupported(r) && (!upscaled_ || upscaled_width_ != up_w || upscaled_height_ != up_h)) {
+  if (fits && SDL_RenderTargetSupported(r) &&
+      (!upscaled_ || upscaled_width_ != up_w || upscaled_height_ != up_h)) {
     upscaled_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, up_w, up_h));
     upscaled_width_ = upscaled_ ? up_w : 0;
     upscaled_height_ = upscaled_ ? up_h : 0;

@@ -51,8 +51,7 @@ bool colour_under(const pc::Machine& machine, int width, int height, int x, int 
       return true;
     }
     default:
-      if (x >= pc::TextScreen::columns * cell_width || y >= pc::TextScreen::rows * cell_lines)
-        return false;
+      if (x >= pc::TextScreen::columns * cell_width || y >= pc::TextScreen::rows * cell_lines) return false;
       out.has_register = true;
       out.reg = text_value(machine, x, y);
       break;

@@ -25,12 +25,11 @@ const InstallDisk install_disks[disk_count] = {{11, 0}, {1, 11}};
 
 char disk_check_files[disk_count][32] = {"A:\\RV.EXE", "A:\\SAMPLE\\SHOT_006.SNP"};
 
-const char* const directory_names[directory_name_count] = {
-    "LINKABLE", "C", "FTN", "QBASIC", "PASCAL", "SMALL", "COMPACT", "LARGE", "SAMPLE"};
+const char* const directory_names[directory_name_count] = {"LINKABLE", "C",       "FTN",   "QBASIC", "PASCAL",
+                                                           "SMALL",    "COMPACT", "LARGE", "SAMPLE"};
 
-char* const file_names[file_name_count] = {name_rv,     name_rq,      name_ldsnap, name_hlsdac,
-                                           name_vbiosx, name_snapper, name_rz,     name_tinta,
-                                           name_besthues, frame_name};
+char* const file_names[file_name_count] = {name_rv,      name_rq, name_ldsnap, name_hlsdac,   name_vbiosx,
+                                           name_snapper, name_rz, name_tinta,  name_besthues, frame_name};
 
 // Directory-name numbers leading from the root to each group's directory;
 // only the first component_count entries of a row count.
@@ -51,9 +50,8 @@ const int16_t group_paths[group_count][max_group_components] = {
 
 // Component count, file count, first file, directory count, first directory.
 const InstallGroup install_groups[group_count] = {
-    {0, 2, 0, 1, 0},  {1, 0, 0, 4, 1}, {2, 0, 0, 3, 5}, {3, 2, 2, 0, 0},
-    {3, 2, 2, 0, 0},  {3, 2, 2, 0, 0}, {2, 3, 2, 0, 0}, {2, 3, 2, 0, 0},
-    {2, 1, 2, 0, 0},  {0, 4, 5, 1, 8}, {1, 6, 9, 0, 0}, {1, 21, 9, 0, 0},
+    {0, 2, 0, 1, 0}, {1, 0, 0, 4, 1}, {2, 0, 0, 3, 5}, {3, 2, 2, 0, 0}, {3, 2, 2, 0, 0}, {3, 2, 2, 0, 0},
+    {2, 3, 2, 0, 0}, {2, 3, 2, 0, 0}, {2, 1, 2, 0, 0}, {0, 4, 5, 1, 8}, {1, 6, 9, 0, 0}, {1, 21, 9, 0, 0},
 };
 
 void reset_catalogue(void) {

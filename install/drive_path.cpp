@@ -40,12 +40,9 @@ const char default_path[] = "C:\\RV";
 const char command_characters[] = "<>|,;=";
 
 // The message of each state of the check; -1 for none.
-constexpr int16_t state_messages[] = {-1,
-                                      message::invalid_path,
-                                      message::invalid_drive,
-                                      message::drive_not_responding,
-                                      -1,
-                                      message::path_not_found};
+constexpr int16_t state_messages[] = {
+    -1, message::invalid_path,  message::invalid_drive, message::drive_not_responding,
+    -1, message::path_not_found};
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }

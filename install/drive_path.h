@@ -6,8 +6,8 @@
 // The states of check_target_path.
 namespace path_state {
 constexpr int16_t accepted = 0;
-constexpr int16_t invalid_path = 1;   // not valid, or a directory on the way is missing
-constexpr int16_t invalid_drive = 2;  // no drive letter and colon, or the source drive itself
+constexpr int16_t invalid_path = 1;    // not valid, or a directory on the way is missing
+constexpr int16_t invalid_drive = 2;   // no drive letter and colon, or the source drive itself
 constexpr int16_t not_responding = 3;  // the floppy drive does not answer
 constexpr int16_t declined = 4;        // missing, and the user did not want it created
 constexpr int16_t not_directory = 5;   // the name exists but is no directory

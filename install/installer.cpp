@@ -145,8 +145,7 @@ int install_main(void) {
     show_message(message::no_install_drive, 0, nullptr);
     return error_end();
   }
-  for (int16_t disk = 0; disk < disk_count; ++disk)
-    disk_check_files[disk][0] = install_state.source_drive[0];
+  for (int16_t disk = 0; disk < disk_count; ++disk) disk_check_files[disk][0] = install_state.source_drive[0];
 
   if (!three_attempts(ask_path, -1)) {
     show_message(message::cannot_create, 0, nullptr);

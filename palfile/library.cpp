@@ -3,8 +3,8 @@
 // copy is bounded by its destination, whatever the file holds.
 #include "palfile/library.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor/messages.h"
@@ -56,8 +56,10 @@ int16_t is_palette_file(void) {
     if (c == EOF) return 0;
     if (c == '\n') break;
     // The 81st character of a longer line is read and dropped.
-    if (n < 80) line_buffer[n++] = static_cast<char>(c);
-    else break;
+    if (n < 80)
+      line_buffer[n++] = static_cast<char>(c);
+    else
+      break;
   }
   if (n < descriptor_mark_length) return 0;
   return std::memcmp(line_buffer, descriptor_mark, descriptor_mark_length) == 0 ? -1 : 0;
@@ -84,7 +86,8 @@ void scan_records(int16_t* count) {
   int16_t n = 0;
   while (next_line(line_buffer) == 0) {
     if (n < record_capacity) {
-      const char* text = std::strlen(line_buffer) > descriptor_text_start ? line_buffer + descriptor_text_start : "";
+      const char* text =
+          std::strlen(line_buffer) > descriptor_text_start ? line_buffer + descriptor_text_start : "";
       size_t length = strnlen(text, descriptor_size - 1);
       std::memcpy(record_names[n], text, length);
       record_names[n][length] = 0;

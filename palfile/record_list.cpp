@@ -84,8 +84,10 @@ void choose_record(int16_t mode, const char* file_name, int16_t count, int16_t* 
     for (;;) {
       int16_t code;
       if (read_key(&code)) {
-        if (code == scan::up) list_step(1, count, visible, &cursor, &top);
-        else if (code == scan::down) list_step(0, count, visible, &cursor, &top);
+        if (code == scan::up)
+          list_step(1, count, visible, &cursor, &top);
+        else if (code == scan::down)
+          list_step(0, count, visible, &cursor, &top);
         break;  // any extended key redraws
       }
       if (code == key::enter) {

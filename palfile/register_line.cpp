@@ -81,8 +81,7 @@ const char* read_register_line(const char* line, int16_t* reg, float values[3], 
 
 }  // namespace
 
-int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
-                            float* saturation) {
+int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness, float* saturation) {
   float values[3];
   char reason[80];
   int16_t r;

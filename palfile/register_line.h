@@ -20,8 +20,7 @@ int read_decimal(const char* text, float* value);
 // two digits after any blanks, 0 to 15) and three numbers from the fifth
 // character on, separated by white space. Returns 0 and fills the outputs,
 // or -1.
-int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness,
-                            float* saturation);
+int16_t parse_register_line(const char* line, int16_t* reg, float* hue, float* lightness, float* saturation);
 
 // What is wrong with a line that parse_register_line refuses, as a short
 // text (in `reason`, 80 characters, or a constant); null for a good line.

@@ -100,8 +100,8 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
 void ask_descriptor(SaveJob& job) {
   for (;;) {
     if (job.replace) {
-      std::snprintf(line_buffer, sizeof line_buffer, "Enter palette descriptor (" ENTER_GLYPH " %s): ",
-                    record_names[job.chosen]);
+      std::snprintf(line_buffer, sizeof line_buffer,
+                    "Enter palette descriptor (" ENTER_GLYPH " %s): ", record_names[job.chosen]);
     } else {
       std::snprintf(line_buffer, sizeof line_buffer, "Enter palette descriptor (32 chars max): ");
     }

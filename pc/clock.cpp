@@ -26,8 +26,7 @@ uint64_t host_us_of_day() {
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
-            1000000;
+  auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
   if (us < 0) us += 1000000;
   uint64_t seconds = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 +
                      uint64_t(local.tm_sec > 59 ? 59 : local.tm_sec);
@@ -68,8 +67,7 @@ bool Clock::take_midnight_flag() {
 
 TimeOfDay Clock::time_of_day() const {
   // Whole ticks back to hundredths of a second, rounded down, as DOS does.
-  uint64_t hundredths =
-      uint64_t{ticks_since_midnight()} * timer::clocks_per_tick * 100 / timer::input_hz;
+  uint64_t hundredths = uint64_t{ticks_since_midnight()} * timer::clocks_per_tick * 100 / timer::input_hz;
   TimeOfDay t;
   t.hours = static_cast<uint8_t>(hundredths / 360000);
   t.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);

@@ -115,8 +115,8 @@ bool parse_redirections(const std::string& line, ParsedLine& parsed, const char*
     }
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     std::string name;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '<' &&
-           line[i] != '>' && line[i] != '|')
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '<' && line[i] != '>' &&
+           line[i] != '|')
       name += line[i++];
     if (name.empty()) {
       error = syntax_error;
@@ -155,8 +155,7 @@ std::vector<std::string> split_words(const std::string& text) {
 
 // The drive letter a DOS name starts with, or the current drive.
 char drive_of(const std::string& name) {
-  if (name.size() >= 2 && name[1] == ':' && is_letter(name[0]))
-    return dos_upper(name[0]);
+  if (name.size() >= 2 && name[1] == ':' && is_letter(name[0])) return dos_upper(name[0]);
   return drives().current();
 }
 

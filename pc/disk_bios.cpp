@@ -7,7 +7,7 @@ namespace pc {
 namespace {
 // How long an empty drive takes to time out: short, so runs stay quick.
 constexpr int empty_drive_wait_ms = 3;
-}
+}  // namespace
 
 void Machine::disk_bios_call(REGS& regs) {
   const uint8_t function = regs.h.ah, drive = regs.h.dl;

@@ -254,9 +254,7 @@ class WriteStream : public DosStream {
  public:
   WriteStream(std::string target, const TargetInfo& info, bool text, bool append)
       : target_(std::move(target)), info_(info), text_(text), append_(append) {}
-  ~WriteStream() override {
-    abandon();
-  }
+  ~WriteStream() override { abandon(); }
 
   // Creates the temporary file. For an append the old contents come first.
   bool start() {
@@ -451,7 +449,7 @@ class WriteStream : public DosStream {
   bool wrote_ = false;
   int error_ = 0;  // why the first write that failed did; 0: none failed
   bool abandoned_ = false;
-  long long written_ = 0;         // characters the program wrote
+  long long written_ = 0;          // characters the program wrote
   long long old_characters_ = -1;  // of an appended file, once counted
 };
 
@@ -486,7 +484,9 @@ int cookie_close(void* cookie) {
 const cookie_io_functions_t dos_io = {cookie_read, cookie_write, cookie_seek, cookie_close};
 
 // This user may write `path` (and, for a directory, make names in it).
-bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
+bool may_write(const std::string& path, int how) {
+  return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0;
+}
 
 }  // namespace
 

@@ -34,12 +34,11 @@ class DosStandardStreams {
   FILE* dos_stdout_ = nullptr;
 };
 
-// Installs the machine's DOS standard streams. Standard input: the keyboard, one line at a time, typed with echo and
-// DOS's line editing (Backspace, Esc to start over), delivered with its
-// newline when Enter is pressed; a line with Ctrl-Z in it ends the input
-// after the characters before the Ctrl-Z. Standard output: the host's standard output (fd 1), byte for
-// byte and unbuffered, and the PC's text screen. Installing twice keeps
-// the first installation.
+// Installs the machine's DOS standard streams. Standard input: the keyboard, one line at a time, typed with
+// echo and DOS's line editing (Backspace, Esc to start over), delivered with its newline when Enter is
+// pressed; a line with Ctrl-Z in it ends the input after the characters before the Ctrl-Z. Standard output:
+// the host's standard output (fd 1), byte for byte and unbuffered, and the PC's text screen. Installing twice
+// keeps the first installation.
 void install_dos_streams();
 // Puts the host's own streams back and closes the DOS ones; the machine's
 // reset does the same.

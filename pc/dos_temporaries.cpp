@@ -106,7 +106,8 @@ std::string temporary_directory(const std::string& target) {
 }
 
 int create_temporary(const std::string& target, std::string& path) {
-  std::string pattern = temporary_directory(target) + "/" + prefix_for(target) + std::to_string(getpid()) + "-XXXXXX";
+  std::string pattern =
+      temporary_directory(target) + "/" + prefix_for(target) + std::to_string(getpid()) + "-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
   const int fd = mkostemp(name.data(), O_CLOEXEC);

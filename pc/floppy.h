@@ -52,8 +52,7 @@ class Floppies {
     if (d.stack.empty()) return false;
     const int count = static_cast<int>(d.stack.size());
     put_in(d, d.disk_number >= count ? 0 : d.disk_number + 1);
-    if (observers_)
-      observers_->each([&](MachineObserver& o) { o.disk_changed(number & 1, d.disk_number); });
+    if (observers_) observers_->each([&](MachineObserver& o) { o.disk_changed(number & 1, d.disk_number); });
     return true;
   }
 

@@ -23,13 +23,11 @@ uint32_t little_endian32(const std::vector<uint8_t>& data, size_t at) {
 }
 
 std::string unreadable(const std::string& path) {
-  return "cannot read the font " + path +
-         " (install the Debian package console-data, or give --font FILE)";
+  return "cannot read the font " + path + " (install the Debian package console-data, or give --font FILE)";
 }
 
 std::string unsuitable(const std::string& path, const std::string& why) {
-  return "the font " + path + " " + why +
-         " (install the Debian package console-data, or give --font FILE)";
+  return "the font " + path + " " + why + " (install the Debian package console-data, or give --font FILE)";
 }
 
 // Reads the whole file through zlib, which passes uncompressed files through.
@@ -74,8 +72,7 @@ bool Font::load(const std::string& path, std::string& error) {
       return false;
     }
     glyphs_at = 4;
-  } else if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A &&
-             data[3] == 0x86) {
+  } else if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86) {
     // PSF 2: magic, version, header size, flags, glyph count, bytes per
     // glyph, height, width.
     const uint32_t header_size = little_endian32(data, 8);

@@ -27,12 +27,9 @@ struct ModeGeometry {
 };
 
 constexpr ModeGeometry geometries[] = {
-    {0x02, Layout::text, 0, 0, 0, 25, 80},
-    {0x03, Layout::text, 0, 0, 0, 25, 80},
-    {0x0D, Layout::planar, 320, 200, 40, 12, 40},
-    {0x0E, Layout::planar, 640, 200, 80, 12, 80},
-    {0x10, Layout::planar, 640, 350, 80, 21, 80},
-    {0x12, Layout::planar, 640, 480, 80, 30, 80},
+    {0x02, Layout::text, 0, 0, 0, 25, 80},         {0x03, Layout::text, 0, 0, 0, 25, 80},
+    {0x0D, Layout::planar, 320, 200, 40, 12, 40},  {0x0E, Layout::planar, 640, 200, 80, 12, 80},
+    {0x10, Layout::planar, 640, 350, 80, 21, 80},  {0x12, Layout::planar, 640, 480, 80, 30, 80},
     {0x13, Layout::linear, 320, 200, 320, 12, 40},
 };
 
@@ -78,7 +75,8 @@ class VgaSetup {
   explicit VgaSetup(Layout layout) : layout_(layout) {
     map_mask(0x0F);
     graphics_reg(vga::gc_data_rotate, vga::function_replace);  // no rotation
-    graphics_reg(vga::gc_mode, layout == Layout::linear ? vga::gc_mode_256_colour : 0x00);  // write mode 0, read mode 0
+    graphics_reg(vga::gc_mode,
+                 layout == Layout::linear ? vga::gc_mode_256_colour : 0x00);  // write mode 0, read mode 0
     graphics_reg(vga::gc_bit_mask, 0xFF);
   }
   ~VgaSetup() {
@@ -196,7 +194,8 @@ void block(VgaSetup& vga, const ModeGeometry& g, int x1, int y1, int x2, int y2,
   if (x1 > x2 || y1 > y2) return;
   if (vga.layout() == Layout::linear) {
     for (int y = y1; y <= y2; ++y)
-      video_segment().fill(static_cast<uint16_t>(y * g.stride + x1), colour, static_cast<uint32_t>(x2 - x1 + 1));
+      video_segment().fill(static_cast<uint16_t>(y * g.stride + x1), colour,
+                           static_cast<uint32_t>(x2 - x1 + 1));
     return;
   }
   if (y1 == y2) {
@@ -231,9 +230,12 @@ constexpr uint32_t image_empty = 0, image_planar = 4, image_linear = 8;
 
 uint32_t image_format_of(const ModeGeometry& g) {
   switch (g.layout) {
-    case Layout::planar: return image_planar;
-    case Layout::linear: return image_linear;
-    default: return image_empty;
+    case Layout::planar:
+      return image_planar;
+    case Layout::linear:
+      return image_linear;
+    default:
+      return image_empty;
   }
 }
 
@@ -299,8 +301,7 @@ void draw_cell(const ModeGeometry& g, int row, int col, uint8_t c, uint8_t colou
     return;
   }
   VideoSegment memory = video_segment();
-  for (int y = 0; y < 16; ++y)
-    memory[static_cast<uint16_t>((top + y) * g.stride + col - 1)] = font.row(c, y);
+  for (int y = 0; y < 16; ++y) memory[static_cast<uint16_t>((top + y) * g.stride + col - 1)] = font.row(c, y);
 }
 
 }  // namespace

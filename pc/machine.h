@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/dos.h"
 #include "pc/cpu.h"
+#include "pc/dos.h"
 #include "pc/dos_regs.h"
 #include "pc/floppy.h"
 #include "pc/font.h"

@@ -122,7 +122,8 @@ void PitSpeaker::close_stretch() {
   s.close_us = clock_ ? clock_->now_us() : 0;
   stretches_.push_back(s);
   if (stretches_.size() > max_kept_stretches) stretches_.pop_front();
-  if (observers_) observers_->each([&](MachineObserver& o) { o.speaker_closed(s.divisor, s.open_us, s.close_us); });
+  if (observers_)
+    observers_->each([&](MachineObserver& o) { o.speaker_closed(s.divisor, s.open_us, s.close_us); });
 }
 
 }  // namespace pc

@@ -4,8 +4,8 @@
 // clock / divisor; every such stretch is reported to the observers, and the
 // latest ones are kept for tests.
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "pc/observer.h"

@@ -70,12 +70,23 @@ void render_text(const Machine& machine, Picture& picture) {
 void picture_size(int mode, int& width, int& height) {
   width = 640, height = 400;
   switch (mode) {
-    case 0x0D: width = 320, height = 200; break;
-    case 0x0E: height = 200; break;
-    case 0x10: height = 350; break;
-    case 0x12: height = 480; break;
-    case 0x13: width = 320, height = 200; break;
-    default: break;  // text modes
+    case 0x0D:
+      width = 320, height = 200;
+      break;
+    case 0x0E:
+      height = 200;
+      break;
+    case 0x10:
+      height = 350;
+      break;
+    case 0x12:
+      height = 480;
+      break;
+    case 0x13:
+      width = 320, height = 200;
+      break;
+    default:
+      break;  // text modes
   }
 }
 

@@ -84,16 +84,26 @@ uint8_t Vga::port_in(uint16_t port) {
       return graphics_index_;
     case vga::graphics_data_port:
       switch (graphics_index_) {
-        case vga::gc_set_reset: return set_reset_;
-        case vga::gc_enable_set_reset: return enable_set_reset_;
-        case vga::gc_colour_compare: return colour_compare_;
-        case vga::gc_data_rotate: return static_cast<uint8_t>(data_rotate_ | (function_select_ << 3));
-        case vga::gc_read_map: return read_map_;
-        case vga::gc_mode: return graphics_mode_;
-        case vga::gc_misc: return misc_;
-        case vga::gc_colour_dont_care: return colour_dont_care_;
-        case vga::gc_bit_mask: return bit_mask_;
-        default: return 0xFF;
+        case vga::gc_set_reset:
+          return set_reset_;
+        case vga::gc_enable_set_reset:
+          return enable_set_reset_;
+        case vga::gc_colour_compare:
+          return colour_compare_;
+        case vga::gc_data_rotate:
+          return static_cast<uint8_t>(data_rotate_ | (function_select_ << 3));
+        case vga::gc_read_map:
+          return read_map_;
+        case vga::gc_mode:
+          return graphics_mode_;
+        case vga::gc_misc:
+          return misc_;
+        case vga::gc_colour_dont_care:
+          return colour_dont_care_;
+        case vga::gc_bit_mask:
+          return bit_mask_;
+        default:
+          return 0xFF;
       }
     case vga::input_status_1_port:
       // Reading input status 1 puts the attribute controller back to
@@ -153,19 +163,36 @@ void Vga::port_out(uint16_t port, uint8_t value) {
 
 void Vga::graphics_write(uint8_t index, uint8_t value) {
   switch (index) {
-    case vga::gc_set_reset: set_reset_ = value & 0x0F; break;
-    case vga::gc_enable_set_reset: enable_set_reset_ = value & 0x0F; break;
-    case vga::gc_colour_compare: colour_compare_ = value & 0x0F; break;
+    case vga::gc_set_reset:
+      set_reset_ = value & 0x0F;
+      break;
+    case vga::gc_enable_set_reset:
+      enable_set_reset_ = value & 0x0F;
+      break;
+    case vga::gc_colour_compare:
+      colour_compare_ = value & 0x0F;
+      break;
     case vga::gc_data_rotate:
       data_rotate_ = value & 0x07;
       function_select_ = (value >> 3) & 0x03;
       break;
-    case vga::gc_read_map: read_map_ = value & 0x03; break;
-    case vga::gc_mode: graphics_mode_ = value; break;
-    case vga::gc_misc: misc_ = value; break;
-    case vga::gc_colour_dont_care: colour_dont_care_ = value & 0x0F; break;
-    case vga::gc_bit_mask: bit_mask_ = value; break;
-    default: return;
+    case vga::gc_read_map:
+      read_map_ = value & 0x03;
+      break;
+    case vga::gc_mode:
+      graphics_mode_ = value;
+      break;
+    case vga::gc_misc:
+      misc_ = value;
+      break;
+    case vga::gc_colour_dont_care:
+      colour_dont_care_ = value & 0x0F;
+      break;
+    case vga::gc_bit_mask:
+      bit_mask_ = value;
+      break;
+    default:
+      return;
   }
   recompute_masks();
 }
@@ -189,9 +216,15 @@ void Vga::attribute_write(uint8_t value) {
 void Vga::dac_data_write(uint8_t value) {
   uint8_t v = value & 0x3F;
   switch (dac_component_) {
-    case 0: dac_pending_.r = v; break;
-    case 1: dac_pending_.g = v; break;
-    default: dac_pending_.b = v; break;
+    case 0:
+      dac_pending_.r = v;
+      break;
+    case 1:
+      dac_pending_.g = v;
+      break;
+    default:
+      dac_pending_.b = v;
+      break;
   }
   if (++dac_component_ < 3) return;
   dac_component_ = 0;
@@ -217,8 +250,9 @@ uint8_t Vga::dac_data_read() {
 uint8_t Vga::dac_index_of(int value) const {
   uint8_t pal = attribute_regs_[value & 15];
   uint8_t mode = attribute_regs_[vga::attr_mode_control], select = attribute_regs_[vga::attr_colour_select];
-  uint8_t index = (mode & vga::attr_mode_p54_select) ? static_cast<uint8_t>((pal & 0x0F) | ((select & 0x03) << 4))
-                                : static_cast<uint8_t>(pal & 0x3F);
+  uint8_t index = (mode & vga::attr_mode_p54_select)
+                      ? static_cast<uint8_t>((pal & 0x0F) | ((select & 0x03) << 4))
+                      : static_cast<uint8_t>(pal & 0x3F);
   index = static_cast<uint8_t>(index | ((select & 0x0C) << 4));
   return index & pel_mask_;
 }
@@ -229,8 +263,7 @@ uint8_t Vga::cpu_read(uint16_t offset) {
     return static_cast<uint8_t>(latches_ >> (8 * (offset & 3)));
   }
   latches_ = memory_[offset];
-  if (!(graphics_mode_ & vga::gc_mode_read_compare))
-    return static_cast<uint8_t>(latches_ >> (8 * read_map_));
+  if (!(graphics_mode_ & vga::gc_mode_read_compare)) return static_cast<uint8_t>(latches_ >> (8 * read_map_));
   // Read mode 1: a bit is set where every plane that matters equals the
   // colour compare value.
   uint32_t differ = (latches_ ^ expand_planes(colour_compare_)) & expand_planes(colour_dont_care_);
@@ -240,10 +273,14 @@ uint8_t Vga::cpu_read(uint16_t offset) {
 
 uint32_t Vga::alu(uint32_t data, uint32_t mask32, uint32_t latch) const {
   switch (function_select_) {
-    case 0: return (data & mask32) | (latch & ~mask32);
-    case 1: return (data | ~mask32) & latch;
-    case 2: return (data & mask32) | latch;
-    default: return (data & mask32) ^ latch;
+    case 0:
+      return (data & mask32) | (latch & ~mask32);
+    case 1:
+      return (data | ~mask32) & latch;
+    case 2:
+      return (data & mask32) | latch;
+    default:
+      return (data & mask32) ^ latch;
   }
 }
 

@@ -46,7 +46,10 @@ class Vga {
   uint8_t plane_byte(int plane, uint16_t offset) const {
     return static_cast<uint8_t>(memory_[offset] >> (8 * plane));
   }
-  void set_planes_at(uint16_t offset, uint32_t packed) { memory_[offset] = packed; bump(); }
+  void set_planes_at(uint16_t offset, uint32_t packed) {
+    memory_[offset] = packed;
+    bump();
+  }
   uint8_t palette(int index) const { return attribute_regs_[index & 15]; }
   Rgb6 dac(int index) const { return dac_[index & 255]; }
   uint32_t latches() const { return latches_; }
@@ -95,7 +98,7 @@ class Vga {
   uint8_t sequencer_index_ = 0;
   uint8_t map_mask_ = 0x0F;
   std::array<uint8_t, 5> sequencer_regs_{};  // 0-4; 2 mirrors map_mask_
-  bool chain4_ = false;  // memory mode bit 3: linear 256-colour addressing
+  bool chain4_ = false;                      // memory mode bit 3: linear 256-colour addressing
   uint8_t graphics_index_ = 0;
   uint8_t set_reset_ = 0, enable_set_reset_ = 0, colour_compare_ = 0;
   uint8_t data_rotate_ = 0, function_select_ = 0, read_map_ = 0;

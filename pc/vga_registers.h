@@ -6,7 +6,7 @@
 namespace vga {
 
 // Ports.
-constexpr uint16_t attribute_port = 0x3C0;       // index and data, by flip-flop
+constexpr uint16_t attribute_port = 0x3C0;  // index and data, by flip-flop
 constexpr uint16_t attribute_read_port = 0x3C1;
 constexpr uint16_t misc_output_port = 0x3C2;
 constexpr uint16_t sequencer_index_port = 0x3C4;

@@ -38,7 +38,7 @@ const ModeInfo* find_mode(uint8_t mode) {
 // The attribute palette of the sixteen-colour and text modes: the EGA's
 // colours in the 64-colour rgbRGB space, brown made from dark yellow.
 constexpr std::array<uint8_t, 16> ega_palette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+                                              0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // DAC colour of rgbRGB value `v`: 42 for a primary bit, 21 for a secondary.
 Rgb6 ega_colour(int v) {
@@ -69,8 +69,13 @@ std::array<Rgb6, 256> default_256_colours() {
   constexpr std::array<uint8_t, 3> intensity{63, 28, 16};
   for (uint8_t hi : intensity) {
     // Saturation steps: the least component rises toward the full one.
-    const std::array<uint8_t, 3> lows{0, static_cast<uint8_t>(hi == 63 ? 31 : hi == 28 ? 14 : 8),
-                                      static_cast<uint8_t>(hi == 63 ? 45 : hi == 28 ? 20 : 11)};
+    const std::array<uint8_t, 3> lows{0,
+                                      static_cast<uint8_t>(hi == 63   ? 31
+                                                           : hi == 28 ? 14
+                                                                      : 8),
+                                      static_cast<uint8_t>(hi == 63   ? 45
+                                                           : hi == 28 ? 20
+                                                                      : 11)};
     for (uint8_t lo : lows) {
       auto between = [&](int quarters) { return static_cast<uint8_t>(lo + ((hi - lo) * quarters + 2) / 4); };
       const std::array<uint8_t, 5> up{lo, between(1), between(2), between(3), hi};
@@ -80,12 +85,24 @@ std::array<Rgb6, 256> default_256_colours() {
           uint8_t rising = up[step], falling = up[4 - step];
           Rgb6 c;
           switch (edge) {
-            case 0: c = {rising, lo, hi}; break;   // blue -> magenta
-            case 1: c = {hi, lo, falling}; break;  // magenta -> red
-            case 2: c = {hi, rising, lo}; break;   // red -> yellow
-            case 3: c = {falling, hi, lo}; break;  // yellow -> green
-            case 4: c = {lo, hi, rising}; break;   // green -> cyan
-            default: c = {lo, falling, hi}; break; // cyan -> blue
+            case 0:
+              c = {rising, lo, hi};
+              break;  // blue -> magenta
+            case 1:
+              c = {hi, lo, falling};
+              break;  // magenta -> red
+            case 2:
+              c = {hi, rising, lo};
+              break;  // red -> yellow
+            case 3:
+              c = {falling, hi, lo};
+              break;  // yellow -> green
+            case 4:
+              c = {lo, hi, rising};
+              break;  // green -> cyan
+            default:
+              c = {lo, falling, hi};
+              break;  // cyan -> blue
           }
           table[index++] = c;
         }
@@ -121,9 +138,15 @@ bool Machine::set_video_mode(uint8_t mode_byte) {
   // Graphics controller: plain writes of CPU data.
   // Indexed by register, set/reset to bit mask.
   const uint8_t graphics_defaults[vga::gc_bit_mask + 1] = {
-      0x00, 0x00, 0x00, vga::function_replace, 0x00,
+      0x00,
+      0x00,
+      0x00,
+      vga::function_replace,
+      0x00,
       static_cast<uint8_t>(info->colours256 ? vga::gc_mode_256_colour : 0x00),
-      static_cast<uint8_t>(info->graphics ? 0x05 : 0x0E), 0x0F, 0xFF};
+      static_cast<uint8_t>(info->graphics ? 0x05 : 0x0E),
+      0x0F,
+      0xFF};
   for (uint8_t i = vga::gc_set_reset; i <= vga::gc_bit_mask; ++i) {
     port_out(vga::graphics_index_port, i);
     port_out(vga::graphics_data_port, graphics_defaults[i]);
@@ -208,7 +231,7 @@ void Machine::palette_call(REGS& regs, SREGS& sregs) {
       port_out(vga::attribute_port, vga::attr_palette_address_source);
       break;
     }
-    case 0x07:  // read one palette register: BL register -> BH value
+    case 0x07:              // read one palette register: BL register -> BH value
       if (!has_dac) break;  // the EGA cannot read its palette back
       port_in(vga::input_status_1_port);
       port_out(vga::attribute_port, (regs.h.bl & 0x1F) | vga::attr_palette_address_source);

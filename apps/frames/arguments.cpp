@@ -37,9 +37,12 @@ bool parse_number(const std::string& text, uint32_t most, uint32_t& value) {
   for (size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
     int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     if (digit < 0) return false;
     v = v * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     if (v > most) return false;
@@ -48,9 +51,9 @@ bool parse_number(const std::string& text, uint32_t most, uint32_t& value) {
   return true;
 }
 
-bool split_machine_options(const std::vector<std::string>& args,
-                           const std::vector<std::string>& own_valued, std::vector<std::string>& own,
-                           std::vector<std::string>& machine, std::string& error) {
+bool split_machine_options(const std::vector<std::string>& args, const std::vector<std::string>& own_valued,
+                           std::vector<std::string>& own, std::vector<std::string>& machine,
+                           std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0 || arg == "--") {

@@ -17,8 +17,8 @@ bool parse_number(const std::string& text, uint32_t most, uint32_t& value);
 // machine option, with the argument after it when the option takes a value
 // (the machine options' own parser says which). False with a message for a
 // machine option that is unknown or malformed.
-bool split_machine_options(const std::vector<std::string>& args,
-                           const std::vector<std::string>& own_valued, std::vector<std::string>& own,
-                           std::vector<std::string>& machine, std::string& error);
+bool split_machine_options(const std::vector<std::string>& args, const std::vector<std::string>& own_valued,
+                           std::vector<std::string>& own, std::vector<std::string>& machine,
+                           std::string& error);
 
 }  // namespace frames

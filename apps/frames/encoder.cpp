@@ -48,8 +48,7 @@ class RangeMin {
 // For each position, how many bytes from it on equal it.
 std::vector<uint32_t> equal_runs(const uint8_t* bytes, uint32_t size) {
   std::vector<uint32_t> run(size + 1, 0);
-  for (uint32_t i = size; i-- > 0;)
-    run[i] = (i + 1 < size && bytes[i + 1] == bytes[i]) ? run[i + 1] + 1 : 1;
+  for (uint32_t i = size; i-- > 0;) run[i] = (i + 1 < size && bytes[i + 1] == bytes[i]) ? run[i + 1] + 1 : 1;
   return run;
 }
 
@@ -133,7 +132,8 @@ struct SkipPlan {
   std::vector<uint32_t> cost, first, end_cost, end_first;
   std::vector<SkipPiece> pieces;  // lengths of equal cost, in order
 
-  SkipPlan() : cost(skip_lengths), first(skip_lengths, 0), end_cost(skip_lengths), end_first(skip_lengths, 0) {
+  SkipPlan()
+      : cost(skip_lengths), first(skip_lengths, 0), end_cost(skip_lengths), end_first(skip_lengths, 0) {
     RangeMin chained(skip_lengths), end_chained(skip_lengths);
     // Lengths an item may skip before a no-change byte, and that item's cost.
     const SkipPiece items[3] = {{1, longest_short_skip, 1},
@@ -187,7 +187,8 @@ void put_one_skip(std::vector<uint8_t>& out, uint32_t length, bool to_end) {
   } else {
     // 256 blocks; short of 32,768 only when the skip ends the plane.
     out.push_back(skip_blocks);
-    out.push_back(static_cast<uint8_t>(length < shortest_full_skip && to_end ? 0 : length - shortest_full_skip));
+    out.push_back(
+        static_cast<uint8_t>(length < shortest_full_skip && to_end ? 0 : length - shortest_full_skip));
   }
 }
 
@@ -284,7 +285,8 @@ void encode_delta_plane(const uint8_t* changes, uint32_t size, std::vector<uint8
     for (const SkipPiece& piece : plan.pieces) {
       if (piece.low > most) break;
       uint32_t where = 0;
-      const uint32_t cost = piece.cost + change_at.least(i + piece.low, i + std::min(piece.high, most), where);
+      const uint32_t cost =
+          piece.cost + change_at.least(i + piece.low, i + std::min(piece.high, most), where);
       if (cost < best) {
         best = cost;
         skip_ends[i] = false;

@@ -58,8 +58,7 @@ bool parse_tag_list(Walk& walk, uint16_t count, FrameLayout& layout, std::string
       return false;
     }
     if (entry.number < tag_mode) {
-      problem = "tag " + std::to_string(i + 1) + " has the number " + hex(entry.number) +
-                ", below 0x100";
+      problem = "tag " + std::to_string(i + 1) + " has the number " + hex(entry.number) + ", below 0x100";
       layout.tags.push_back(entry);
       return false;
     }
@@ -67,8 +66,7 @@ bool parse_tag_list(Walk& walk, uint16_t count, FrameLayout& layout, std::string
       entry.one_word = true;
     } else {
       if (!walk.word(entry.value)) {
-        problem = "the file ends inside tag " + std::to_string(i + 1) + " of " +
-                  std::to_string(count);
+        problem = "the file ends inside tag " + std::to_string(i + 1) + " of " + std::to_string(count);
         return false;
       }
       layout.seen[entry.number - tag_mode] = true;
@@ -162,8 +160,7 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
   Walk walk(bytes, 0);
   if (!walk.word(layout.header_word[0]) || !walk.word(layout.header_word[1]) ||
       !walk.word(layout.tag_count)) {
-    problem = "the file is too short for a frame header (" + std::to_string(bytes.size()) +
-              " bytes)";
+    problem = "the file is too short for a frame header (" + std::to_string(bytes.size()) + " bytes)";
     return false;
   }
   if (layout.tag_count == 0) {
@@ -171,9 +168,8 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
     return false;
   }
   if (!parse_tag_list(walk, layout.tag_count, layout, problem)) return false;
-  static const char* const needed[] = {"0x100 (mode record)", "0x101 (planes)",
-                                       "0x102 (first plane)", "0x103 (kind)",
-                                       "0x104 (plane data)"};
+  static const char* const needed[] = {"0x100 (mode record)", "0x101 (planes)", "0x102 (first plane)",
+                                       "0x103 (kind)", "0x104 (plane data)"};
   for (int t = 0; t < 5; ++t) {
     if (!layout.seen[t]) {
       problem = std::string("the header lacks tag ") + needed[t];
@@ -194,8 +190,8 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
   layout.plane_size = uint32_t{bytes_per_line} * lines_of_mode[layout.mode_record];
   if (layout.planes < 1 || layout.first_plane > 3 ||
       layout.first_plane + layout.planes > static_cast<uint32_t>(planes)) {
-    problem = std::to_string(layout.planes) + " planes from plane " +
-              std::to_string(layout.first_plane) + " do not fit planes 0 to 3";
+    problem = std::to_string(layout.planes) + " planes from plane " + std::to_string(layout.first_plane) +
+              " do not fit planes 0 to 3";
     return false;
   }
   if (layout.kind != kind_full && layout.kind != kind_delta) {
@@ -207,8 +203,7 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
     return false;
   }
   if (layout.plane_data >= bytes.size()) {
-    problem = "the plane data at byte " + std::to_string(layout.plane_data) +
-              " lies past the file's end";
+    problem = "the plane data at byte " + std::to_string(layout.plane_data) + " lies past the file's end";
     return false;
   }
   Walk planes_walk(bytes, layout.plane_data);
@@ -218,8 +213,8 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
     // stays the header's).
     uint16_t count = 0;
     if (!planes_walk.word(count)) {
-      problem = "the delta frame at byte " + std::to_string(layout.plane_data) +
-                " is too short for its tag count";
+      problem =
+          "the delta frame at byte " + std::to_string(layout.plane_data) + " is too short for its tag count";
       return false;
     }
     FrameLayout own;
@@ -247,8 +242,7 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
   return true;
 }
 
-bool palette_bytes_of(const std::vector<uint8_t>& bytes, const FrameLayout& layout,
-                      const uint8_t*& palette) {
+bool palette_bytes_of(const std::vector<uint8_t>& bytes, const FrameLayout& layout, const uint8_t*& palette) {
   if (!layout.has_palette || layout.palette + frame::palette_bytes > bytes.size()) return false;
   palette = bytes.data() + layout.palette;
   return true;

@@ -36,7 +36,6 @@ struct FrameLayout {
 bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::string& problem);
 
 // The frame's 48 palette bytes, when it has a palette inside the file.
-bool palette_bytes_of(const std::vector<uint8_t>& bytes, const FrameLayout& layout,
-                      const uint8_t*& palette);
+bool palette_bytes_of(const std::vector<uint8_t>& bytes, const FrameLayout& layout, const uint8_t*& palette);
 
 }  // namespace frames

@@ -14,8 +14,7 @@
 
 namespace frames {
 
-bool read_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
-                std::string& error) {
+bool read_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& error) {
   // O_NONBLOCK: opening a named pipe must not wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -68,8 +67,7 @@ bool read_frame_file(const std::string& path, FrameFile& file, std::string& erro
   return true;
 }
 
-bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes,
-                      std::string& error) {
+bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
   if (!output_allowed(path, error)) return false;
   host::OutputFile out;
   if (!out.open(path, error)) return false;

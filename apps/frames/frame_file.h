@@ -24,8 +24,7 @@ struct FrameFile {
 
 // Reads the whole of a regular file of at most `limit` bytes. On failure
 // returns false with a message naming the file in `error`.
-bool read_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
-                std::string& error);
+bool read_bytes(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes, std::string& error);
 
 bool read_frame_file(const std::string& path, FrameFile& file, std::string& error);
 
@@ -33,7 +32,6 @@ bool read_frame_file(const std::string& path, FrameFile& file, std::string& erro
 // renamed into place; through a link, to the file it leads to), or leaves
 // `path` as it was and returns false. A device or a named pipe gets the
 // bytes straight; a directory is refused.
-bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes,
-                      std::string& error);
+bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace frames

@@ -13,7 +13,8 @@ bool output_allowed(const std::string& path, std::string& error) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return true;  // a new file, or a missing directory the write names
   if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
-    error = "cannot write " + path + ": it is a link to nothing that can be written (" + std::strerror(errno) + ")";
+    error = "cannot write " + path + ": it is a link to nothing that can be written (" +
+            std::strerror(errno) + ")";
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
@@ -24,7 +25,8 @@ bool output_allowed(const std::string& path, std::string& error) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }

@@ -85,8 +85,7 @@ bool decode_png(const std::vector<uint8_t>& bytes, SourcePicture& picture, std::
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (uint64_t{width} * height > static_cast<uint64_t>(largest_picture_pixels)) {
-    reason = "it is " + std::to_string(width) + "x" + std::to_string(height) +
-             ", larger than a frame";
+    reason = "it is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than a frame";
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -192,8 +191,8 @@ bool number_colours(const SourcePicture& source, Picture16& picture, std::string
   return true;
 }
 
-bool number_colours_like(const SourcePicture& next, const SourcePicture& previous,
-                         const Picture16& numbered, Picture16& picture, std::string& error) {
+bool number_colours_like(const SourcePicture& next, const SourcePicture& previous, const Picture16& numbered,
+                         Picture16& picture, std::string& error) {
   picture = Picture16{};
   picture.width = next.width;
   picture.height = next.height;

@@ -51,8 +51,8 @@ bool number_colours(const SourcePicture& source, Picture16& picture, std::string
 // has them, so that a delta frame keeps the previous frame's palette: by
 // index between two indexed files, otherwise by colour. False with a
 // message when `next` has a colour the previous palette lacks.
-bool number_colours_like(const SourcePicture& next, const SourcePicture& previous,
-                         const Picture16& numbered, Picture16& picture, std::string& error);
+bool number_colours_like(const SourcePicture& next, const SourcePicture& previous, const Picture16& numbered,
+                         Picture16& picture, std::string& error);
 
 // The picture as 0xRRGGBB pixels, through the PC's 6-to-8-bit conversion.
 std::vector<uint32_t> rgb_of(const Picture16& picture);

@@ -9,12 +9,12 @@
 
 #include "apps/frames/output_target.h"
 #include "apps/tinta_palette/cp437.h"
-#include "apps/tinta_palette/whole_files.h"
 #include "apps/tinta_palette/inversion.h"
 #include "apps/tinta_palette/library_access.h"
 #include "apps/tinta_palette/palette_formats.h"
 #include "apps/tinta_palette/png_palette.h"
 #include "apps/tinta_palette/refusal.h"
+#include "apps/tinta_palette/whole_files.h"
 #include "palfile/library_write.h"
 
 namespace tinta_palette {
@@ -106,8 +106,10 @@ int run_check(const Arguments& args) {
     return 0;
   }
   for (const Problem& p : problems) {
-    if (p.line > 0) std::printf("%s:%d: %s\n", path.c_str(), static_cast<int>(p.line), p.what.c_str());
-    else std::printf("%s: %s\n", path.c_str(), p.what.c_str());
+    if (p.line > 0)
+      std::printf("%s:%d: %s\n", path.c_str(), static_cast<int>(p.line), p.what.c_str());
+    else
+      std::printf("%s: %s\n", path.c_str(), p.what.c_str());
   }
   return 1;
 }
@@ -128,7 +130,8 @@ int run_export(const Arguments& args) {
 
   if (chosen == none) {
     if (format != Format::gpl && format != Format::json) {
-      throw Refusal{std::string("--format ") + format_name(format) + " exports one record: give --record N or --name DESC"};
+      throw Refusal{std::string("--format ") + format_name(format) +
+                    " exports one record: give --record N or --name DESC"};
     }
     // One GIMP palette per record, in the directory -o names.
     const std::string dir = args.output.empty() ? "." : args.output;
@@ -168,14 +171,23 @@ int run_export(const Arguments& args) {
   const ExportRecord record = export_record(records, chosen);
   std::string bytes;
   switch (format) {
-    case Format::gpl: bytes = gpl_text(record); break;
-    case Format::jasc: bytes = jasc_text(record); break;
-    case Format::hex: bytes = hex_text(record); break;
-    case Format::json: bytes = json_text(record); break;
+    case Format::gpl:
+      bytes = gpl_text(record);
+      break;
+    case Format::jasc:
+      bytes = jasc_text(record);
+      break;
+    case Format::hex:
+      bytes = hex_text(record);
+      break;
+    case Format::json:
+      bytes = json_text(record);
+      break;
     case Format::act:
     case Format::png:
       if (record.swatches.empty()) {
-        throw Refusal{"record " + std::to_string(record.number) + " names no registers: there are no colours to write"};
+        throw Refusal{"record " + std::to_string(record.number) +
+                      " names no registers: there are no colours to write"};
       }
       if (args.output.empty()) {
         throw Refusal{std::string("--format ") + format_name(format) +
@@ -201,8 +213,9 @@ int run_import(const Arguments& args) {
   }
   const std::string descriptor = descriptor_of(args.name);
   if (!descriptor_allowed(descriptor.c_str())) {
-    throw Refusal{"--name: a descriptor is 1 to 32 characters, without line ends and without the character "
-                  "U+00A0 (byte 0xFF, the end of TINTA's data)"};
+    throw Refusal{
+        "--name: a descriptor is 1 to 32 characters, without line ends and without the character "
+        "U+00A0 (byte 0xFF, the end of TINTA's data)"};
   }
 
   Format format;
@@ -219,8 +232,8 @@ int run_import(const Arguments& args) {
   if (colours.empty()) throw Refusal{file + " holds no colours"};
   if (colours.size() > static_cast<size_t>(capacity)) {
     throw Refusal{file + " holds " + std::to_string(colours.size()) + " colours; a record takes at most " +
-                  std::to_string(capacity) + (first == 1 ? " (registers 1 to 14; --registers 0-15 takes 16)"
-                                                         : " (registers 0 to 15)")};
+                  std::to_string(capacity) +
+                  (first == 1 ? " (registers 1 to 14; --registers 0-15 takes 16)" : " (registers 0 to 15)")};
   }
 
   // Each colour's values, found and checked by running hlsdac.
@@ -233,7 +246,8 @@ int run_import(const Arguments& args) {
     const Rgb6 wanted = vga6_of(colours[i]);
     GridHls values;
     const Rgb6 got = inverter.nearest(wanted, values);
-    const RegisterHls hls = {grid_value(values.hue), grid_value(values.lightness), grid_value(values.saturation)};
+    const RegisterHls hls = {grid_value(values.hue), grid_value(values.lightness),
+                             grid_value(values.saturation)};
     Rgb6 check;
     if (run_hlsdac(reg, hls.lightness, hls.hue, hls.saturation, &check) != 0 || !same_colour(check, got)) {
       throw Refusal{"the values found for colour " + std::to_string(i + 1) + " do not give it back"};
@@ -241,20 +255,21 @@ int run_import(const Arguments& args) {
     table[reg] = hls;
     if (!same_colour(got, wanted)) {
       char text[320];
-      std::snprintf(text, sizeof text,
-                    "warning: colour %zu (VGA %d,%d,%d, %s) is out of reach of five-decimal values (%s); "
-                    "register %d gets the nearest, VGA %d,%d,%d (%s)",
-                    i + 1, wanted.r, wanted.g, wanted.b, hex_of(to_rgb8(wanted)).c_str(),
-                    why_out_of_reach(wanted) ? why_out_of_reach(wanted) : "hlsdac gives it for no such values", reg,
-                    got.r, got.g, got.b, hex_of(to_rgb8(got)).c_str());
+      std::snprintf(
+          text, sizeof text,
+          "warning: colour %zu (VGA %d,%d,%d, %s) is out of reach of five-decimal values (%s); "
+          "register %d gets the nearest, VGA %d,%d,%d (%s)",
+          i + 1, wanted.r, wanted.g, wanted.b, hex_of(to_rgb8(wanted)).c_str(),
+          why_out_of_reach(wanted) ? why_out_of_reach(wanted) : "hlsdac gives it for no such values", reg,
+          got.r, got.g, got.b, hex_of(to_rgb8(got)).c_str());
       warnings.push_back(text);
     }
   }
   const int16_t last = static_cast<int16_t>(first + static_cast<int16_t>(colours.size()) - 1);
   const size_t number = append_record(args.into, descriptor, table, first, last);
   for (const std::string& w : warnings) std::fprintf(stderr, "tinta-palette: %s\n", w.c_str());
-  std::printf("%s: record %zu, \"%s\", registers %d to %d\n", args.into.c_str(), number, shown(descriptor).c_str(),
-              first, last);
+  std::printf("%s: record %zu, \"%s\", registers %d to %d\n", args.into.c_str(), number,
+              shown(descriptor).c_str(), first, last);
   return 0;
 }
 

@@ -25,12 +25,12 @@ struct Sector {
   bool rising;
 };
 constexpr std::array<Sector, 6> sectors = {{
-    {blue, green, red, true},     // blue to cyan
-    {green, blue, red, false},    // cyan to green
-    {green, red, blue, true},     // green to yellow
-    {red, green, blue, false},    // yellow to red
-    {red, blue, green, true},     // red to magenta
-    {blue, red, green, false},    // magenta to blue
+    {blue, green, red, true},   // blue to cyan
+    {green, blue, red, false},  // cyan to green
+    {green, red, blue, true},   // green to yellow
+    {red, green, blue, false},  // yellow to red
+    {red, blue, green, true},   // red to magenta
+    {blue, red, green, false},  // magenta to blue
 }};
 
 int component(const Rgb6& c, int which) { return which == red ? c.r : which == green ? c.g : c.b; }
@@ -52,13 +52,15 @@ constexpr double share_margin = 0.0006;
 const char* why_out_of_reach(Rgb6 c) {
   if (c.r == top) return "red never reaches 63";
   if (c.b == top && c.r > c.g) return "blue reaches 63 only where green is at least red";
-  if (c.g == top && c.b == top && c.r < top - 1) return "green and blue are 63 together only at hue 1/6 exactly";
+  if (c.g == top && c.b == top && c.r < top - 1)
+    return "green and blue are 63 together only at hue 1/6 exactly";
   return nullptr;
 }
 
 float grid_value(int32_t k) {
   char text[16];
-  std::snprintf(text, sizeof text, "%d.%05d", static_cast<int>(k / grid_steps), static_cast<int>(k % grid_steps));
+  std::snprintf(text, sizeof text, "%d.%05d", static_cast<int>(k / grid_steps),
+                static_cast<int>(k % grid_steps));
   float v = 0.0f;
   read_decimal(text, &v);
   return v;
@@ -87,13 +89,16 @@ bool Inverter::solve_saturation(Rgb6 target, int32_t lightness, int32_t hue, int
   auto all_at_most = [&](const Rgb6& c) { return c.r <= target.r && c.g <= target.g && c.b <= target.b; };
   auto all_at_least = [&](const Rgb6& c) { return c.r >= target.r && c.g >= target.g && c.b >= target.b; };
   if (same_colour(colour(lightness, hue, saturation), target)) return true;
-  if (!all_at_least(colour(lightness, hue, 0)) || !all_at_most(colour(lightness, hue, grid_steps))) return false;
+  if (!all_at_least(colour(lightness, hue, 0)) || !all_at_most(colour(lightness, hue, grid_steps)))
+    return false;
   // The first saturation at which no component is above the target ...
   int32_t a = 0, b = grid_steps;
   while (a < b) {
     const int32_t m = a + (b - a) / 2;
-    if (all_at_most(colour(lightness, hue, m))) b = m;
-    else a = m + 1;
+    if (all_at_most(colour(lightness, hue, m)))
+      b = m;
+    else
+      a = m + 1;
   }
   const int32_t low = a;
   // ... and the last at which none is below it.
@@ -101,8 +106,10 @@ bool Inverter::solve_saturation(Rgb6 target, int32_t lightness, int32_t hue, int
   b = grid_steps;
   while (a < b) {
     const int32_t m = a + (b - a + 1) / 2;
-    if (all_at_least(colour(lightness, hue, m))) a = m;
-    else b = m - 1;
+    if (all_at_least(colour(lightness, hue, m)))
+      a = m;
+    else
+      b = m - 1;
   }
   const int32_t high = a;
   if (low > high) return false;
@@ -123,7 +130,8 @@ bool Inverter::search(Rgb6 target, int32_t lightness, GridHls& found) {
     // the values that truncate to the target.
     const double rest = std::clamp((low + 0.5) / full, 0.0, 1.0);  // 1 − S
     const double saturation = 1.0 - rest;
-    const double share = saturation > 0 ? std::clamp(((mid + 0.5) / full - rest) / saturation, 0.0, 1.0) : 0.5;
+    const double share =
+        saturation > 0 ? std::clamp(((mid + 0.5) / full - rest) / saturation, 0.0, 1.0) : 0.5;
     const int32_t guess_saturation = static_cast<int32_t>(std::lround(saturation * grid_steps));
 
     const double below = full - (low + 1);
@@ -169,8 +177,8 @@ bool Inverter::invert(Rgb6 target, GridHls& found) {
   const int32_t first = static_cast<int32_t>(std::ceil(largest * static_cast<double>(grid_steps) / top));
   const int32_t last = std::min<int32_t>(
       grid_steps, static_cast<int32_t>(std::ceil((largest + 1) * static_cast<double>(grid_steps) / top)) - 1);
-  const int32_t centre = std::clamp(
-      static_cast<int32_t>(std::lround((largest + 0.5) * grid_steps / top)), first, last);
+  const int32_t centre =
+      std::clamp(static_cast<int32_t>(std::lround((largest + 0.5) * grid_steps / top)), first, last);
   // The middle of the range first; the others only if it gives nothing.
   std::vector<int32_t> tries = {centre};
   constexpr int spread = 8;

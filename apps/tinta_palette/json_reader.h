@@ -13,8 +13,8 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::string text;
-  std::vector<JsonValue> items;                               // array
-  std::vector<std::pair<std::string, JsonValue>> members;     // object, in order
+  std::vector<JsonValue> items;                            // array
+  std::vector<std::pair<std::string, JsonValue>> members;  // object, in order
 
   // The member `key` of an object; null when there is none.
   const JsonValue* member(const std::string& key) const;

@@ -55,8 +55,9 @@ std::string mount(const std::string& path, bool must_exist) {
   }
   for (unsigned char c : real_base) {
     if (c < 32 || std::strchr("\\*?<>|\":", c)) {
-      throw Refusal{path + ": TINTA can not open a file of this name (DOS names hold no \\ * ? < > | \" : "
-                           "or control characters)"};
+      throw Refusal{path +
+                    ": TINTA can not open a file of this name (DOS names hold no \\ * ? < > | \" : "
+                    "or control characters)"};
     }
   }
   start_pc(real_dir.c_str());
@@ -83,7 +84,8 @@ int32_t line_of(uint16_t pos) {
 
 std::string line_at(uint16_t pos) {
   std::string text;
-  while (library_text[pos] != '\n' && library_text[pos] != end_of_data) text += static_cast<char>(library_text[pos++]);
+  while (library_text[pos] != '\n' && library_text[pos] != end_of_data)
+    text += static_cast<char>(library_text[pos++]);
   return text;
 }
 
@@ -95,10 +97,14 @@ void go_to_record(int16_t k) {
 
 const char* value_name(int16_t code) {
   switch (code) {
-    case 2: return "lightness";
-    case 3: return "hue";
-    case 9: return "saturation";
-    default: return nullptr;
+    case 2:
+      return "lightness";
+    case 3:
+      return "hue";
+    case 9:
+      return "saturation";
+    default:
+      return nullptr;
   }
 }
 
@@ -112,8 +118,8 @@ std::string refused_value_text(int16_t code, int16_t reg, const RegisterHls& v) 
                   "\"hlsdac error # %d\"",
                   reg, name, static_cast<double>(value), code);
   } else {
-    std::snprintf(text, sizeof text, "register %d: loading this record ends TINTA with \"hlsdac error # %d\"", reg,
-                  code);
+    std::snprintf(text, sizeof text, "register %d: loading this record ends TINTA with \"hlsdac error # %d\"",
+                  reg, code);
   }
   return text;
 }
@@ -164,8 +170,7 @@ size_t choose_record(const std::vector<Record>& records, int32_t number, const s
   if (!name.empty()) {
     for (size_t i = 0; i < records.size(); ++i) {
       const std::string& d = records[i].descriptor;
-      if (d.size() == name.size() &&
-          std::equal(d.begin(), d.end(), name.begin(), [](char a, char b) {
+      if (d.size() == name.size() && std::equal(d.begin(), d.end(), name.begin(), [](char a, char b) {
             return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
           })) {
         return i;
@@ -191,7 +196,8 @@ std::vector<Problem> check_library(const std::string& path) {
     if (!library_file) throw Refusal{"cannot read " + path + ": " + system_reason()};
     if (dos_filelength(library_file) > library_limit) {
       // Too long as well, and not read further.
-      if (!is_palette_file()) problems.push_back({1, "the first line does not begin with \"Palette descriptor:\""});
+      if (!is_palette_file())
+        problems.push_back({1, "the first line does not begin with \"Palette descriptor:\""});
       std::fclose(library_file);
       library_file = nullptr;
       problems.push_back({0, "the file is too long for TINTA, which reads files shorter than 64 KiB"});
@@ -221,9 +227,10 @@ std::vector<Problem> check_library(const std::string& path) {
       if (next_line(line_buffer) != 0) break;
       if (std::strncmp(line_buffer, "end", 3) == 0) {
         if (std::strcmp(line_buffer, "end") != 0) {
-          problems.push_back({line_of(at), "record " + std::to_string(k + 1) +
-                                               " ends with a line that is not exactly \"end\", so TINTA's load "
-                                               "does not stop there and refuses the record"});
+          problems.push_back(
+              {line_of(at), "record " + std::to_string(k + 1) +
+                                " ends with a line that is not exactly \"end\", so TINTA's load "
+                                "does not stop there and refuses the record"});
         }
         break;
       }
@@ -268,7 +275,8 @@ size_t append_record(const std::string& path, const std::string& descriptor, con
     if (!out) throw Refusal{"cannot write " + path + ": " + system_reason()};
   }
   write_record(out, descriptor.data(), descriptor.size(), table, first, last);
-  if (std::fclose(out) == EOF) throw Refusal{"cannot write " + path + ": " + system_reason() + "; it is as it was"};
+  if (std::fclose(out) == EOF)
+    throw Refusal{"cannot write " + path + ": " + system_reason() + "; it is as it was"};
   return before + 1;
 }
 

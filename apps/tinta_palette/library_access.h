@@ -58,7 +58,7 @@ size_t append_record(const std::string& path, const std::string& descriptor, con
 // when hlsdac refuses one (TINTA would end there).
 struct ShownRegister {
   int16_t reg = 0;
-  RegisterHls value{};  // from the last line that names the register
+  RegisterHls value{};          // from the last line that names the register
   uint8_t r = 0, g = 0, b = 0;  // 6-bit
 };
 std::vector<ShownRegister> shown_colours(const Record& record, size_t number);

@@ -93,14 +93,17 @@ FileColour eight_bit(Rgb8 c) {
 
 std::vector<FileColour> read_gpl(const std::string& bytes, const std::string& name) {
   const std::vector<std::string> lines = lines_of(bytes);
-  if (lines.empty() || lines[0] != "GIMP Palette") refuse_line(name, 1, "a GIMP palette begins with \"GIMP Palette\"");
+  if (lines.empty() || lines[0] != "GIMP Palette")
+    refuse_line(name, 1, "a GIMP palette begins with \"GIMP Palette\"");
   std::vector<FileColour> colours;
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (blank(line) || line[0] == '#' || line.compare(0, 5, "Name:") == 0 || line.compare(0, 8, "Columns:") == 0)
+    if (blank(line) || line[0] == '#' || line.compare(0, 5, "Name:") == 0 ||
+        line.compare(0, 8, "Columns:") == 0)
       continue;
     Rgb8 c;
-    if (!read_rgb(line, c, true)) refuse_line(name, i + 1, "not a colour line (red, green and blue 0 to 255, then a name)");
+    if (!read_rgb(line, c, true))
+      refuse_line(name, i + 1, "not a colour line (red, green and blue 0 to 255, then a name)");
     colours.push_back(eight_bit(c));
   }
   return colours;
@@ -108,20 +111,23 @@ std::vector<FileColour> read_gpl(const std::string& bytes, const std::string& na
 
 std::vector<FileColour> read_jasc(const std::string& bytes, const std::string& name) {
   const std::vector<std::string> lines = lines_of(bytes);
-  if (lines.empty() || lines[0] != "JASC-PAL") refuse_line(name, 1, "a JASC palette begins with \"JASC-PAL\"");
+  if (lines.empty() || lines[0] != "JASC-PAL")
+    refuse_line(name, 1, "a JASC palette begins with \"JASC-PAL\"");
   if (lines.size() < 2 || lines[1] != "0100") refuse_line(name, 2, "the JASC palette version is not 0100");
   size_t at = 0;
   int count = 0;
-  if (lines.size() < 3 || !read_small_number(lines[2], at, count) || !blank(lines[2].substr(at)) || count < 1 ||
-      count > 256) {
+  if (lines.size() < 3 || !read_small_number(lines[2], at, count) || !blank(lines[2].substr(at)) ||
+      count < 1 || count > 256) {
     refuse_line(name, 3, "not a colour count of 1 to 256");
   }
   std::vector<FileColour> colours;
   for (int k = 0; k < count; ++k) {
     const size_t i = 3 + static_cast<size_t>(k);
-    if (i >= lines.size()) refuse_line(name, i + 1, "the file ends before its " + std::to_string(count) + " colours");
+    if (i >= lines.size())
+      refuse_line(name, i + 1, "the file ends before its " + std::to_string(count) + " colours");
     Rgb8 c;
-    if (!read_rgb(lines[i], c, false)) refuse_line(name, i + 1, "not a colour line (red, green and blue 0 to 255)");
+    if (!read_rgb(lines[i], c, false))
+      refuse_line(name, i + 1, "not a colour line (red, green and blue 0 to 255)");
     colours.push_back(eight_bit(c));
   }
   for (size_t i = 3 + static_cast<size_t>(count); i < lines.size(); ++i)
@@ -149,8 +155,9 @@ std::vector<FileColour> read_hex(const std::string& bytes, const std::string& na
     int v[6] = {};
     for (size_t k = 0; ok && k < 6; ++k) ok = (v[k] = hex_value(line[k])) >= 0;
     if (!ok) refuse_line(name, i + 1, "not a hex colour (six hex digits, as in 7d3d51 or #7D3D51)");
-    colours.push_back(eight_bit({static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
-                                 static_cast<uint8_t>(v[4] * 16 + v[5])}));
+    colours.push_back(
+        eight_bit({static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
+                   static_cast<uint8_t>(v[4] * 16 + v[5])}));
   }
   return colours;
 }
@@ -158,9 +165,11 @@ std::vector<FileColour> read_hex(const std::string& bytes, const std::string& na
 std::vector<FileColour> read_act(const std::string& bytes, const std::string& name) {
   size_t count = 0;
   if (bytes.size() == act_bytes_with_count) {
-    count = static_cast<unsigned char>(bytes[act_table_bytes]) << 8 | static_cast<unsigned char>(bytes[act_table_bytes + 1]);
+    count = static_cast<unsigned char>(bytes[act_table_bytes]) << 8 |
+            static_cast<unsigned char>(bytes[act_table_bytes + 1]);
     if (count < 1 || count > act_colours) {
-      throw Refusal{name + ": the colour table says it holds " + std::to_string(count) + " colours (1 to 256)"};
+      throw Refusal{name + ": the colour table says it holds " + std::to_string(count) +
+                    " colours (1 to 256)"};
     }
   } else if (bytes.size() == act_table_bytes) {
     // No count: every colour up to the last one that is not black.
@@ -168,7 +177,8 @@ std::vector<FileColour> read_act(const std::string& bytes, const std::string& na
     for (size_t i = 0; i < act_colours; ++i)
       if (bytes[3 * i] || bytes[3 * i + 1] || bytes[3 * i + 2]) count = i + 1;
   } else {
-    throw Refusal{name + ": an Adobe Color Table is 768 or 772 bytes long, this is " + std::to_string(bytes.size())};
+    throw Refusal{name + ": an Adobe Color Table is 768 or 772 bytes long, this is " +
+                  std::to_string(bytes.size())};
   }
   std::vector<FileColour> colours;
   for (size_t i = 0; i < count; ++i) {
@@ -183,7 +193,8 @@ bool json_triple(const JsonValue* v, int top, uint8_t out[3]) {
   if (!v || v->type != JsonValue::Type::array || v->items.size() != 3) return false;
   for (int i = 0; i < 3; ++i) {
     const JsonValue& x = v->items[i];
-    if (x.type != JsonValue::Type::number || x.number < 0 || x.number > top || x.number != static_cast<int>(x.number))
+    if (x.type != JsonValue::Type::number || x.number < 0 || x.number > top ||
+        x.number != static_cast<int>(x.number))
       return false;
     out[i] = static_cast<uint8_t>(x.number);
   }
@@ -194,7 +205,8 @@ std::vector<FileColour> read_json(const std::string& bytes, const std::string& n
   JsonValue document;
   int line = 0;
   std::string error;
-  if (!parse_json(bytes, document, line, error)) refuse_line(name, static_cast<size_t>(line), "JSON: " + error);
+  if (!parse_json(bytes, document, line, error))
+    refuse_line(name, static_cast<size_t>(line), "JSON: " + error);
   const JsonValue* record = &document;
   if (document.type == JsonValue::Type::array) {
     if (document.items.size() != 1) {
@@ -203,7 +215,8 @@ std::vector<FileColour> read_json(const std::string& bytes, const std::string& n
     }
     record = &document.items[0];
   }
-  const JsonValue* registers = record->type == JsonValue::Type::object ? record->member("registers") : nullptr;
+  const JsonValue* registers =
+      record->type == JsonValue::Type::object ? record->member("registers") : nullptr;
   if (!registers || registers->type != JsonValue::Type::array) {
     throw Refusal{name + ": not a palette record in JSON (an object with a \"registers\" array)"};
   }
@@ -238,15 +251,17 @@ std::string json_string(const std::string& cp437_text) {
 std::string json_record(const ExportRecord& record, const char* indent) {
   const std::string in = indent;
   std::string text = in + "{\n" + in + "  \"record\": " + std::to_string(record.number) + ",\n" + in +
-                     "  \"descriptor\": " + json_string(record.descriptor) + ",\n" + in + "  \"registers\": [";
+                     "  \"descriptor\": " + json_string(record.descriptor) + ",\n" + in +
+                     "  \"registers\": [";
   for (size_t i = 0; i < record.swatches.size(); ++i) {
     const Swatch& s = record.swatches[i];
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "%s\n%s    {\"register\": %d, \"hls\": {\"hue\": %.5f, \"lightness\": %.5f, \"saturation\": %.5f}, "
-                  "\"vga6\": [%d, %d, %d], \"rgb8\": [%d, %d, %d]}",
-                  i ? "," : "", indent, s.reg, static_cast<double>(s.value.hue), static_cast<double>(s.value.lightness),
-                  static_cast<double>(s.value.saturation), s.vga6.r, s.vga6.g, s.vga6.b, s.rgb8.r, s.rgb8.g, s.rgb8.b);
+    std::snprintf(
+        line, sizeof line,
+        "%s\n%s    {\"register\": %d, \"hls\": {\"hue\": %.5f, \"lightness\": %.5f, \"saturation\": %.5f}, "
+        "\"vga6\": [%d, %d, %d], \"rgb8\": [%d, %d, %d]}",
+        i ? "," : "", indent, s.reg, static_cast<double>(s.value.hue), static_cast<double>(s.value.lightness),
+        static_cast<double>(s.value.saturation), s.vga6.r, s.vga6.g, s.vga6.b, s.rgb8.r, s.rgb8.g, s.rgb8.b);
     text += line;
   }
   text += record.swatches.empty() ? "]\n" : "\n" + in + "  ]\n";
@@ -285,24 +300,32 @@ bool format_of_extension(const std::string& path, Format& format) {
 bool format_of_contents(const std::string& bytes, Format& format) {
   const size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   const std::string head = bytes.substr(skip, 16);
-  if (head.compare(0, 12, "GIMP Palette") == 0) format = Format::gpl;
-  else if (head.compare(0, 8, "JASC-PAL") == 0) format = Format::jasc;
-  else if (head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) format = Format::png;
-  else if (!head.empty() && (head[0] == '{' || head[0] == '[')) format = Format::json;
-  else if (bytes.size() == act_table_bytes || bytes.size() == act_bytes_with_count) format = Format::act;
-  else return false;
+  if (head.compare(0, 12, "GIMP Palette") == 0)
+    format = Format::gpl;
+  else if (head.compare(0, 8, "JASC-PAL") == 0)
+    format = Format::jasc;
+  else if (head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
+    format = Format::png;
+  else if (!head.empty() && (head[0] == '{' || head[0] == '['))
+    format = Format::json;
+  else if (bytes.size() == act_table_bytes || bytes.size() == act_bytes_with_count)
+    format = Format::act;
+  else
+    return false;
   return true;
 }
 
 std::string gpl_text(const ExportRecord& record) {
   std::string text = "GIMP Palette\nName: " + utf8_of_cp437(record.descriptor) + "\n#\n";
-  for (const Swatch& s : record.swatches) text += printf_text("%3d %3d %3d", s.rgb8.r, s.rgb8.g, s.rgb8.b) + "\t" + std::to_string(s.reg) + "\n";
+  for (const Swatch& s : record.swatches)
+    text += printf_text("%3d %3d %3d", s.rgb8.r, s.rgb8.g, s.rgb8.b) + "\t" + std::to_string(s.reg) + "\n";
   return text;
 }
 
 std::string jasc_text(const ExportRecord& record) {
   std::string text = "JASC-PAL\r\n0100\r\n" + std::to_string(record.swatches.size()) + "\r\n";
-  for (const Swatch& s : record.swatches) text += printf_text("%d %d %d", s.rgb8.r, s.rgb8.g, s.rgb8.b) + "\r\n";
+  for (const Swatch& s : record.swatches)
+    text += printf_text("%d %d %d", s.rgb8.r, s.rgb8.g, s.rgb8.b) + "\r\n";
   return text;
 }
 
@@ -323,7 +346,8 @@ std::string act_bytes(const ExportRecord& record) {
 
 std::string hex_text(const ExportRecord& record) {
   std::string text;
-  for (const Swatch& s : record.swatches) text += printf_text("%02x%02x%02x", s.rgb8.r, s.rgb8.g, s.rgb8.b) + "\n";
+  for (const Swatch& s : record.swatches)
+    text += printf_text("%02x%02x%02x", s.rgb8.r, s.rgb8.g, s.rgb8.b) + "\n";
   return text;
 }
 
@@ -337,12 +361,18 @@ std::string json_text(const std::vector<ExportRecord>& records) {
 
 std::vector<FileColour> read_colours(const std::string& bytes, Format format, const std::string& name) {
   switch (format) {
-    case Format::gpl: return read_gpl(bytes, name);
-    case Format::jasc: return read_jasc(bytes, name);
-    case Format::act: return read_act(bytes, name);
-    case Format::hex: return read_hex(bytes, name);
-    case Format::json: return read_json(bytes, name);
-    case Format::png: return png_colours(bytes, name);
+    case Format::gpl:
+      return read_gpl(bytes, name);
+    case Format::jasc:
+      return read_jasc(bytes, name);
+    case Format::act:
+      return read_act(bytes, name);
+    case Format::hex:
+      return read_hex(bytes, name);
+    case Format::json:
+      return read_json(bytes, name);
+    case Format::png:
+      return png_colours(bytes, name);
   }
   return {};
 }

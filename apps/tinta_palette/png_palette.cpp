@@ -64,7 +64,8 @@ std::string swatch_png(const std::vector<Swatch>& swatches) {
   SwatchPicture picture;
   const size_t count = std::min(swatches.size(), most_colours);
   picture.width = static_cast<png_uint_32>(count * square_pixels);
-  for (size_t i = 0; i < count; ++i) picture.palette.push_back({swatches[i].rgb8.r, swatches[i].rgb8.g, swatches[i].rgb8.b});
+  for (size_t i = 0; i < count; ++i)
+    picture.palette.push_back({swatches[i].rgb8.r, swatches[i].rgb8.g, swatches[i].rgb8.b});
   for (size_t x = 0; x < picture.width; ++x) picture.row.push_back(static_cast<png_byte>(x / square_pixels));
 
   PngState state;
@@ -97,7 +98,7 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
     throw Refusal{"out of memory for " + name};
   }
   std::vector<FileColour> colours;
-  std::vector<png_byte> image;       // one row, or the whole of an interlaced image
+  std::vector<png_byte> image;  // one row, or the whole of an interlaced image
   std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);

@@ -27,7 +27,8 @@ int run_preview(const Arguments& args) {
   const std::string& frame = args.files[1];
   for (const std::string& input : {path, frame}) {
     if (!to_stdout && frames::same_file(args.output, input)) {
-      throw Refusal{"-o " + args.output + " is the same file as " + input + ", which the picture would replace"};
+      throw Refusal{"-o " + args.output + " is the same file as " + input +
+                    ", which the picture would replace"};
     }
   }
   const std::vector<Record> records = read_records(path);

@@ -33,7 +33,8 @@ std::string read_input_file(const std::string& path, size_t limit) {
   std::string bytes;
   const int failure = host::read_to_end(fd, limit, bytes);
   ::close(fd);
-  if (failure == EFBIG) throw Refusal{path + " grew beyond " + std::to_string(limit) + " bytes while it was read"};
+  if (failure == EFBIG)
+    throw Refusal{path + " grew beyond " + std::to_string(limit) + " bytes while it was read"};
   if (failure != 0) throw Refusal{"cannot read " + path + ": " + std::strerror(failure)};
   return bytes;
 }

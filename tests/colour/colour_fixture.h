@@ -18,12 +18,8 @@ struct Write {
 
 class WriteRecorder : public pc::MachineObserver {
  public:
-  void palette_written(int reg, int value) override {
-    writes.push_back({Write::palette, reg, value, 0, 0});
-  }
-  void dac_written(int reg, int r, int g, int b) override {
-    writes.push_back({Write::dac, reg, r, g, b});
-  }
+  void palette_written(int reg, int value) override { writes.push_back({Write::palette, reg, value, 0, 0}); }
+  void dac_written(int reg, int r, int g, int b) override { writes.push_back({Write::dac, reg, r, g, b}); }
   std::vector<Write> dac_writes() const {
     std::vector<Write> out;
     for (const Write& w : writes)

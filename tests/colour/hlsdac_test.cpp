@@ -41,24 +41,15 @@ struct SingleCase {
 };
 
 const SingleCase single_cases[] = {
-    {1.0f, 0.0f, 1.0f, {0, 0, 63}},
-    {1.0f, 1.0f / 6.0f, 1.0f, {0, 63, 63}},
-    {1.0f, 1.0f / 3.0f, 1.0f, {0, 63, 0}},
-    {1.0f, 0.5f, 1.0f, {62, 63, 0}},
-    {1.0f, 2.0f / 3.0f, 1.0f, {62, 0, 0}},
-    {1.0f, 5.0f / 6.0f, 1.0f, {62, 0, 62}},
-    {1.0f, 1.0f, 1.0f, {0, 0, 62}},
-    {1.0f, 0.25f, 1.0f, {0, 63, 31}},
-    {1.0f, 0.75f, 1.0f, {62, 0, 31}},
-    {1.0f, 0.1f, 1.0f, {0, 37, 63}},
-    {1.0f, 0.9f, 1.0f, {37, 0, 62}},
-    {1.0f, 0.0f, 0.0f, {62, 63, 63}},
-    {0.5f, 0.0f, 0.0f, {31, 31, 31}},
-    {1.0f, 0.0f, 0.5f, {31, 31, 63}},
-    {0.5f, 0.25f, 0.5f, {15, 31, 23}},
-    {0.25f, 0.6f, 0.8f, {15, 8, 3}},
-    {0.0f, 0.0f, 0.0f, {0, 0, 0}},
-    {0.0f, 0.37f, 1.0f, {0, 0, 0}},
+    {1.0f, 0.0f, 1.0f, {0, 0, 63}},        {1.0f, 1.0f / 6.0f, 1.0f, {0, 63, 63}},
+    {1.0f, 1.0f / 3.0f, 1.0f, {0, 63, 0}}, {1.0f, 0.5f, 1.0f, {62, 63, 0}},
+    {1.0f, 2.0f / 3.0f, 1.0f, {62, 0, 0}}, {1.0f, 5.0f / 6.0f, 1.0f, {62, 0, 62}},
+    {1.0f, 1.0f, 1.0f, {0, 0, 62}},        {1.0f, 0.25f, 1.0f, {0, 63, 31}},
+    {1.0f, 0.75f, 1.0f, {62, 0, 31}},      {1.0f, 0.1f, 1.0f, {0, 37, 63}},
+    {1.0f, 0.9f, 1.0f, {37, 0, 62}},       {1.0f, 0.0f, 0.0f, {62, 63, 63}},
+    {0.5f, 0.0f, 0.0f, {31, 31, 31}},      {1.0f, 0.0f, 0.5f, {31, 31, 63}},
+    {0.5f, 0.25f, 0.5f, {15, 31, 23}},     {0.25f, 0.6f, 0.8f, {15, 8, 3}},
+    {0.0f, 0.0f, 0.0f, {0, 0, 0}},         {0.0f, 0.37f, 1.0f, {0, 0, 0}},
     {0.0f, 1.0f, 0.3f, {0, 0, 0}},
 };
 
@@ -77,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SingleRegister, ::testing::ValuesIn(single_cases
                          [](const ::testing::TestParamInfo<SingleCase>& info) {
                            const SingleCase& c = info.param;
                            return "light_" + support::number_name(c.lightness) + "_hue_" +
-                                  support::number_name(c.hue) + "_sat_" +
-                                  support::number_name(c.saturation);
+                                  support::number_name(c.hue) + "_sat_" + support::number_name(c.saturation);
                          });
 
 // ---------------------------------------------------------------------------
@@ -156,7 +146,7 @@ struct RefusedCase {
 
 constexpr float nan_value = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
-const float above_one = std::nextafter(1.0f, 2.0f);   // 1.0000001
+const float above_one = std::nextafter(1.0f, 2.0f);  // 1.0000001
 const float below_zero = -std::numeric_limits<float>::denorm_min();
 
 const RefusedCase refused_cases[] = {
@@ -216,9 +206,9 @@ TEST_P(Refused, GivesTheCodeAndWritesNothing) {
   recorder.writes.clear();
   const ColourState before = ColourState::take();
 
-  EXPECT_EQ(hlsdac(c.lightness, c.hue_first, c.hue_last, c.saturation, c.count, c.first_register,
-                   c.register_step),
-            c.code)
+  EXPECT_EQ(
+      hlsdac(c.lightness, c.hue_first, c.hue_last, c.saturation, c.count, c.first_register, c.register_step),
+      c.code)
       << c.what;
   EXPECT_TRUE(recorder.writes.empty()) << c.what;
   EXPECT_TRUE(ColourState::take() == before) << c.what;

@@ -1,16 +1,16 @@
 // The hlsdac tool run end to end, and the C linkage of the colour library.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "tests/support/files.h"
 #include "tests/support/case_names.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -25,11 +25,10 @@ int runs = 0;
 
 ToolOutput run_tool(const std::string& arguments) {
   // Tests may run in parallel processes: every run gets files of its own.
-  const std::string stem = ::testing::TempDir() + "hlsdac_tool_" + std::to_string(getpid()) +
-                           "_" + std::to_string(++runs);
+  const std::string stem =
+      ::testing::TempDir() + "hlsdac_tool_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
   const std::string out = stem + ".out", err = stem + ".err";
-  const std::string command =
-      std::string(BUILD_DIR) + "/hlsdac " + arguments + " >" + out + " 2>" + err;
+  const std::string command = std::string(BUILD_DIR) + "/hlsdac " + arguments + " >" + out + " 2>" + err;
   ToolOutput run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -96,9 +95,8 @@ TEST_P(ToolBadArguments, GetUsageAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolBadArguments,
                          ::testing::Values("", "0.5 0 0.929 0.5 14 1", "0.5 0 0.929 0.5 14 1 1 1",
-                                           "light 0 0 1 1 1 1", "0.5x 0 0 1 1 1 1",
-                                           "1 0 0 1 1.5 1 1", "1 0 0 1 1 1 70000",
-                                           "1 0 0 1 1 one 1", "1 0 0 1 1 1 1 --mode",
+                                           "light 0 0 1 1 1 1", "0.5x 0 0 1 1 1 1", "1 0 0 1 1.5 1 1",
+                                           "1 0 0 1 1 1 70000", "1 0 0 1 1 one 1", "1 0 0 1 1 1 1 --mode",
                                            "1 0 0 1 1 1 1 --mode 300", "1 0 0 1 1 1 1 --mode x",
                                            "'' 0 0 1 1 1 1"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
@@ -119,8 +117,7 @@ TEST(ToolHelp, PrintsTheUsageAndDoesNothingElse) {
 // The library's headers are plain C, and the routine is an unmangled symbol
 // a C program can link against.
 TEST(ColourLibrary, HeadersCompileAsC) {
-  const std::string source =
-      ::testing::TempDir() + "hlsdac_c_caller_" + std::to_string(getpid()) + ".c";
+  const std::string source = ::testing::TempDir() + "hlsdac_c_caller_" + std::to_string(getpid()) + ".c";
   {
     std::ofstream c(source);
     c << "#include \"colour/hlsdac.h\"\n"
@@ -131,8 +128,9 @@ TEST(ColourLibrary, HeadersCompileAsC) {
          "                   hlsdac(0.5f, 0.0f, 0.929f, 0.5f, 14, 1, 1));\n"
          "}\n";
   }
-  const std::string command = std::string("cc -std=c99 -pedantic -Wall -Wextra -Werror "
-                                          "-fsyntax-only -I") +
+  const std::string command = std::string(
+                                  "cc -std=c99 -pedantic -Wall -Wextra -Werror "
+                                  "-fsyntax-only -I") +
                               SOURCE_DIR + " " + source;
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::remove(source.c_str());

@@ -80,8 +80,7 @@ TEST_F(ColourFixture, SetDacRegisterPassesOnlyTheLowBytes) {
     start_in_mode(18);
     set_dac_register(c.reg, c.red, c.green, c.blue);
     const std::vector<Write> expected{{Write::palette, c.want_reg, c.want_reg, 0, 0},
-                                      {Write::dac, c.want_reg, c.want_red, c.want_green,
-                                       c.want_blue}};
+                                      {Write::dac, c.want_reg, c.want_red, c.want_green, c.want_blue}};
     EXPECT_EQ(recorder.writes, expected) << "register " << c.reg;
   }
 }

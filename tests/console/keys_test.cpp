@@ -42,8 +42,8 @@ struct ReadKeyCase {
 
 TEST_F(KeysTest, ReadKeyGivesCharactersAndScanCodes) {
   const ReadKeyCase cases[] = {
-      {{'a'}, 0, 'a'},  {{13}, 0, 13},       {{255}, 0, 255},   {{-72}, 1, 72},
-      {{-83}, 1, 83},   {{-134}, 1, 134},    {{-3}, 1, 3},      {{-72, 'x'}, 1, 72},
+      {{'a'}, 0, 'a'}, {{13}, 0, 13},    {{255}, 0, 255}, {{-72}, 1, 72},
+      {{-83}, 1, 83},  {{-134}, 1, 134}, {{-3}, 1, 3},    {{-72, 'x'}, 1, 72},
   };
   for (const ReadKeyCase& c : cases) {
     pc::machine().reset();
@@ -150,8 +150,7 @@ TEST_F(KeysTest, ListStepMovesTheHighlightThenScrolls) {
     int16_t cursor = c.cursor, top = c.top;
     list_step(c.up, c.total, c.visible, &cursor, &top);
     const std::string where = "up " + std::to_string(c.up) + " total " + std::to_string(c.total) +
-                              " cursor " + std::to_string(c.cursor) + " top " +
-                              std::to_string(c.top);
+                              " cursor " + std::to_string(c.cursor) + " top " + std::to_string(c.top);
     EXPECT_EQ(cursor, c.want_cursor) << where;
     EXPECT_EQ(top, c.want_top) << where;
     EXPECT_EQ(refusal_beeps(), c.beep ? 1 : 0) << where;
@@ -178,8 +177,12 @@ TEST(MinMax, SignedComparison) {
     int16_t a, b, min, max;
   };
   const Case cases[] = {
-      {5, 5, 5, 5},      {-1, 3, -1, 3},          {3, -1, -1, 3},
-      {0, -32768, -32768, 0}, {32767, -32768, -32768, 32767}, {14, 15, 14, 15},
+      {5, 5, 5, 5},
+      {-1, 3, -1, 3},
+      {3, -1, -1, 3},
+      {0, -32768, -32768, 0},
+      {32767, -32768, -32768, 32767},
+      {14, 15, 14, 15},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(min_int(c.a, c.b), c.min) << c.a << "," << c.b;

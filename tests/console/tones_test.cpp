@@ -52,7 +52,7 @@ TEST(ExpSeries, FifthDegreePolynomialOfExp) {
     float x;
     double want;
   };
-  const Case cases[] = {{0.0f, 1.0},          {-0.5f, 0.6065104167}, {-1.0f, 0.3666666667},
+  const Case cases[] = {{0.0f, 1.0},           {-0.5f, 0.6065104167}, {-1.0f, 0.3666666667},
                         {-1.5f, 0.2101562500}, {-2.0f, 0.0666666667}, {1.0f, 2.7166666667}};
   for (const Case& c : cases) EXPECT_NEAR(exp_series(c.x), c.want, 5e-11) << c.x;
 }
@@ -179,8 +179,7 @@ TEST_P(AtSpeed, EveryToneLastsItsCountsOfPasses) {
     ASSERT_EQ(stretches.size(), sounds.size()) << "tone " << tone;
     for (size_t i = 0; i < stretches.size(); ++i) {
       // The passes, and the port write that opened the gate.
-      const double want_us = passes_us(sounds[i].count) +
-                             pc::cpu::port_cycles * 1e6 / pc::machine().cpu.hz();
+      const double want_us = passes_us(sounds[i].count) + pc::cpu::port_cycles * 1e6 / pc::machine().cpu.hz();
       EXPECT_NEAR(double(stretches[i].close_us - stretches[i].open_us), want_us, 1.0)
           << "tone " << tone << " sound " << i;
     }
@@ -226,9 +225,9 @@ struct TimerCase {
 TEST_F(TonesTest, IntervalTimerReportsOncePerPeriodFromTheStart) {
   // The DOS clock moves in ticks of about 55 ms and the timer reads whole
   // hundredths, so a period's report comes up to a tick and the poll step
-  // late, and as much early when the start was not on a tick. The DOS clock's day (1800B0h ticks) ends about 147 ms before the
-  // nominal 24 hours it stands for, so the period over midnight may be
-  // reported that much early; there is no burst of reports.
+  // late, and as much early when the start was not on a tick. The DOS clock's day (1800B0h ticks) ends about
+  // 147 ms before the nominal 24 hours it stands for, so the period over midnight may be reported that much
+  // early; there is no burst of reports.
   const TimerCase cases[] = {
       {"from a tick", 0, 0},
       {"mid-day", 12 * 3600000 + 17, 65},

@@ -44,16 +44,9 @@ struct NumberCase {
 
 TEST_F(TypedInputTest, ReadNumberTakesLeadingDigitsAndDropsTheLine) {
   const NumberCase cases[] = {
-      {"2\r", -1, 2},
-      {"12abc\r", -1, 12},
-      {"007\r", -1, 7},
-      {" 2\r", 0, 777},
-      {"\r", 0, 777},
-      {"-5\r", 0, 777},
-      {"+5\r", 0, 777},
-      {"x9\r", 0, 777},
-      {"32767\r", -1, 32767},
-      {"40000\r", -1, -25536},  // wraps modulo 65536
+      {"2\r", -1, 2},         {"12abc\r", -1, 12},     {"007\r", -1, 7}, {" 2\r", 0, 777},
+      {"\r", 0, 777},         {"-5\r", 0, 777},        {"+5\r", 0, 777}, {"x9\r", 0, 777},
+      {"32767\r", -1, 32767}, {"40000\r", -1, -25536},  // wraps modulo 65536
       {"65538\r", -1, 2},
   };
   for (const NumberCase& c : cases) {
@@ -213,11 +206,7 @@ TEST(PathHelpers, AddBackslashAddsOnlyOne) {
     const char* out;
   };
   const Case cases[] = {
-      {"C:", "C:\\"},
-      {"C:\\DATA", "C:\\DATA\\"},
-      {"C:\\DATA\\", "C:\\DATA\\"},
-      {"C:\\", "C:\\"},
-      {"", ""},
+      {"C:", "C:\\"}, {"C:\\DATA", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"}, {"C:\\", "C:\\"}, {"", ""},
   };
   for (const Case& c : cases) {
     char buffer[32];
@@ -236,9 +225,9 @@ TEST(StringNumbers, BumpTwoDigits) {
     const char* out;
   };
   const Case cases[] = {
-      {"FRAME07", 5, "FRAME08"},  {"FRAME7", 5, "FRAME08"},  {"FRAME09.PIC", 5, "FRAME10"},
-      {"F99", 1, "F100"},         {"F998", 1, "F999"},       {"F999", 1, "F999"},
-      {"Fx", 1, "F01"},           {"F", 1, "F01"},           {"12", 0, "13"},
+      {"FRAME07", 5, "FRAME08"}, {"FRAME7", 5, "FRAME08"}, {"FRAME09.PIC", 5, "FRAME10"},
+      {"F99", 1, "F100"},        {"F998", 1, "F999"},      {"F999", 1, "F999"},
+      {"Fx", 1, "F01"},          {"F", 1, "F01"},          {"12", 0, "13"},
   };
   for (const Case& c : cases) {
     char buffer[16];

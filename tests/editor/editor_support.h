@@ -126,8 +126,8 @@ inline bool filled(int x1, int y1, int x2, int y2, int colour) {
 
 // Every pixel of the rectangle's outline has `colour`.
 inline bool outline(int x1, int y1, int x2, int y2, int colour) {
-  return filled(x1, y1, x2, y1, colour) && filled(x1, y2, x2, y2, colour) &&
-         filled(x1, y1, x1, y2, colour) && filled(x2, y1, x2, y2, colour);
+  return filled(x1, y1, x2, y1, colour) && filled(x1, y2, x2, y2, colour) && filled(x1, y1, x1, y2, colour) &&
+         filled(x2, y1, x2, y2, colour);
 }
 
 // The whole 640x480 picture, for before/after comparisons.

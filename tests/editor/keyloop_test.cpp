@@ -40,8 +40,7 @@ TintaRun run_tinta(const std::vector<Step>& steps, const pc::MachineOptions& opt
     r.out = capture.finish();
   }
   r.all_dac = s.recorder.dac;
-  if (r.all_dac.size() >= start_writes)
-    r.dac.assign(r.all_dac.begin() + start_writes, r.all_dac.end());
+  if (r.all_dac.size() >= start_writes) r.dac.assign(r.all_dac.begin() + start_writes, r.all_dac.end());
   r.modes = s.recorder.modes;
   return r;
 }
@@ -168,14 +167,13 @@ TEST(EditorStepping, ClampsAtBothLimitsAndProgramsEveryPress) {
 
 TEST(EditorStepping, GlobalStepsAllFourteenEachClampedByItself) {
   std::vector<float> before(15), after(15);
-  const TintaRun r = run_tinta(
-      {call([&] {
-         for (int i = 1; i <= 14; ++i) before[i] = palette_table[i].hue;
-       }),
-       key('G'), ext(scan::up), call([&] {
-         for (int i = 1; i <= 14; ++i) after[i] = palette_table[i].hue;
-       }),
-       key('G'), ext(scan::up), key('q')});
+  const TintaRun r = run_tinta({call([&] {
+                                  for (int i = 1; i <= 14; ++i) before[i] = palette_table[i].hue;
+                                }),
+                                key('G'), ext(scan::up), call([&] {
+                                  for (int i = 1; i <= 14; ++i) after[i] = palette_table[i].hue;
+                                }),
+                                key('G'), ext(scan::up), key('q')});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.dac.size(), 15u);
   for (int i = 1; i <= 14; ++i) {
@@ -207,11 +205,12 @@ TEST(EditorSelection, LeftAndRightStayWithinOneToFourteen) {
     SCOPED_TRACE(c.name);
     std::vector<int> pointers;
     const TintaRun r = run_tinta(c.moves + std::vector<Step>{call([&] {
-                                for (int reg = 1; reg <= 15; ++reg)
-                                  if (pixel(40 * reg, 90) == 15 && pixel(40 * reg + 1, 90) == 15)
-                                    pointers.push_back(reg);
-                              }),
-                              ext(scan::up), key('q')});
+                                                               for (int reg = 1; reg <= 15; ++reg)
+                                                                 if (pixel(40 * reg, 90) == 15 &&
+                                                                     pixel(40 * reg + 1, 90) == 15)
+                                                                   pointers.push_back(reg);
+                                                             }),
+                                                             ext(scan::up), key('q')});
     EXPECT_EQ(pointers, std::vector<int>{c.selected}) << "one pointer, at the selection";
     ASSERT_EQ(r.dac.size(), 1u);
     EXPECT_EQ(r.dac[0].reg, c.selected);
@@ -230,7 +229,8 @@ Outcome outcome_of(const std::vector<Step>& steps) {
   const TintaRun r = run_tinta(steps);
   Outcome o{r.status, r.dac, {}};
   for (int i = 0; i < 16; ++i)
-    o.table.insert(o.table.end(), {palette_table[i].hue, palette_table[i].lightness, palette_table[i].saturation});
+    o.table.insert(o.table.end(),
+                   {palette_table[i].hue, palette_table[i].lightness, palette_table[i].saturation});
   return o;
 }
 
@@ -241,12 +241,8 @@ TEST(EditorKeys, LowerCaseLettersActAsCapitals) {
     std::vector<Step> before, after;
   };
   const Case cases[] = {
-      {'l', {}, up},
-      {'s', {}, up},
-      {'h', keys("L"), up},
-      {'g', {}, up},
-      {'m', {}, up},
-      {'x', keys("L") + up, {}},
+      {'l', {}, up}, {'s', {}, up}, {'h', keys("L"), up},
+      {'g', {}, up}, {'m', {}, up}, {'x', keys("L") + up, {}},
       {'q', {}, up},
   };
   for (const Case& c : cases) {
@@ -271,10 +267,9 @@ TEST(EditorKeys, CharacterSeventyTwoIsHueNotUp) {
 }
 
 TEST(EditorKeys, KeysWithoutMeaningDoNothing) {
-  const std::vector<Step> ignored = {ext(scan::del), ext(scan::f1),   ext(scan::home),
-                                     ext(scan::page_up), key('1'),      key('Z'),
-                                     key(' '),           key(key::enter), key(key::escape),
-                                     key(0xE0)};
+  const std::vector<Step> ignored = {ext(scan::del),   ext(scan::f1), ext(scan::home), ext(scan::page_up),
+                                     key('1'),         key('Z'),      key(' '),        key(key::enter),
+                                     key(key::escape), key(0xE0)};
   const Outcome with = outcome_of(ignored + std::vector<Step>{ext(scan::up), key('q')});
   const Outcome plain = outcome_of({ext(scan::up), key('q')});
   EXPECT_EQ(with, plain);
@@ -282,16 +277,17 @@ TEST(EditorKeys, KeysWithoutMeaningDoNothing) {
 
 TEST(EditorKeys, ResetRestoresDefaultsAndKeepsTheSelection) {
   std::vector<float> after_reset;
-  const TintaRun r = run_tinta(keys("L") + std::vector<Step>{ext(scan::up), ext(scan::up)} + keys("S") +
-                          std::vector<Step>{ext(scan::down), ext(scan::right), ext(scan::up)} + keys("GM") +
-                          std::vector<Step>{ext(scan::up)} + keys("X") +
-                          std::vector<Step>{call([&] {
-                            for (int i = 1; i <= 14; ++i)
-                              after_reset.insert(after_reset.end(), {palette_table[i].hue,
-                                                                     palette_table[i].lightness,
-                                                                     palette_table[i].saturation});
-                          }),
-                                            ext(scan::down), key('q')});
+  const TintaRun r =
+      run_tinta(keys("L") + std::vector<Step>{ext(scan::up), ext(scan::up)} + keys("S") +
+                std::vector<Step>{ext(scan::down), ext(scan::right), ext(scan::up)} + keys("GM") +
+                std::vector<Step>{ext(scan::up)} + keys("X") +
+                std::vector<Step>{call([&] {
+                                    for (int i = 1; i <= 14; ++i)
+                                      after_reset.insert(after_reset.end(),
+                                                         {palette_table[i].hue, palette_table[i].lightness,
+                                                          palette_table[i].saturation});
+                                  }),
+                                  ext(scan::down), key('q')});
   EXPECT_EQ(r.status, 0);
   // 2 + 1 + 1 + 14 edits, then the reset's fifteen writes, then Global Down.
   ASSERT_EQ(r.dac.size(), 18u + start_writes + 14u);

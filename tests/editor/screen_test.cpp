@@ -34,8 +34,7 @@ class ScreenTest : public ColourScreenTest {
 
 TEST_F(ScreenTest, BarsFillTheirColumnsInTheirRegisterColours) {
   draw_bars();
-  for (int i = 1; i <= 15; ++i)
-    EXPECT_TRUE(filled(40 * i - 20, 112, 40 * i + 19, 239, i)) << "bar " << i;
+  for (int i = 1; i <= 15; ++i) EXPECT_TRUE(filled(40 * i - 20, 112, 40 * i + 19, 239, i)) << "bar " << i;
   EXPECT_TRUE(filled(0, 112, 19, 239, 0));
   EXPECT_TRUE(filled(620, 112, 639, 239, 0));
   EXPECT_TRUE(filled(20, 111, 619, 111, 0));
@@ -72,20 +71,30 @@ struct ReadoutCase {
 TEST_F(ScreenTest, ReadoutLinesWithTheMarkerOnTheSelectedValue) {
   const ReadoutCase cases[] = {
       {"register 7, hue",
-       7, 0, 0, {0.5f, 0.25f, 1.0f},
+       7,
+       0,
+       0,
+       {0.5f, 0.25f, 1.0f},
        {"Register   :  7    ", "Hue       *:  0.500", "Lightness  :  0.250", "Saturation :  1.000"}},
       {"lightness marked",
-       14, 1, 0, {0.929f, 0.5f, 0.5f},
+       14,
+       1,
+       0,
+       {0.929f, 0.5f, 0.5f},
        {"Register   : 14    ", "Hue        :  0.929", "Lightness *:  0.500", "Saturation :  0.500"}},
       {"global, saturation marked",
-       2, 2, 1, {0.07146154f, 1.49e-8f, 0.0f},
+       2,
+       2,
+       1,
+       {0.07146154f, 1.49e-8f, 0.0f},
        {"* * * Global * * * ", "Hue        :  0.071", "Lightness  :  0.000", "Saturation*:  0.000"}},
   };
   for (const ReadoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     palette_table[c.reg] = c.value;
     gr_settextcolor(4);
-    draw_readout(static_cast<int16_t>(c.reg), static_cast<int16_t>(c.variable), static_cast<int16_t>(c.global));
+    draw_readout(static_cast<int16_t>(c.reg), static_cast<int16_t>(c.variable),
+                 static_cast<int16_t>(c.global));
     for (size_t j = 0; j < c.lines.size(); ++j)
       EXPECT_TRUE(text_at(static_cast<int>(j) + 1, 2, c.lines[j])) << "line " << j + 1 << ": " << c.lines[j];
     EXPECT_EQ(gr_gettextcolor(), 4) << "the text colour is left as found";
@@ -109,11 +118,18 @@ TEST_F(ScreenTest, PanelFrameTextsAndRestore) {
   EXPECT_TRUE(outline(447, 272, 623, 463, 0));
   EXPECT_EQ(pixel(439, 300), before[300 * 640 + 439]);
   EXPECT_EQ(pixel(631, 300), before[300 * 640 + 631]);
-  const std::vector<std::string> lines = {
-      " * * * COMMANDS * * *", "'H' Hue", "'L' Lightness", "'S' Saturation",
-      "\x18 \x19 Inc/Dec Variable", "<-> Change Register", "'G' Global (toggle)",
-      "'M' Magnitude (toggle)", "'R' Read File", "'W' Write File", "'X' Reset Palette",
-      "'Q' Quit"};
+  const std::vector<std::string> lines = {" * * * COMMANDS * * *",
+                                          "'H' Hue",
+                                          "'L' Lightness",
+                                          "'S' Saturation",
+                                          "\x18 \x19 Inc/Dec Variable",
+                                          "<-> Change Register",
+                                          "'G' Global (toggle)",
+                                          "'M' Magnitude (toggle)",
+                                          "'R' Read File",
+                                          "'W' Write File",
+                                          "'X' Reset Palette",
+                                          "'Q' Quit"};
   for (size_t k = 0; k < lines.size(); ++k)
     EXPECT_TRUE(text_at(18 + static_cast<int>(k), 57, lines[k])) << lines[k];
   command_panel(1);
@@ -183,8 +199,8 @@ TEST_F(ScreenTest, NumberedMessagesRowsPromptsAndTones) {
     EXPECT_EQ(tones(), std::vector<uint16_t>(static_cast<size_t>(c.beeps), 1331));
     for (int row : {27, 28, 29}) {
       if (row == c.text_row) {
-        EXPECT_TRUE(filled(16 + 8 * static_cast<int>(c.text.size()), (row - 1) * 16,
-                           632, row * 16 - 1, 0)) << "rest of row " << row;
+        EXPECT_TRUE(filled(16 + 8 * static_cast<int>(c.text.size()), (row - 1) * 16, 632, row * 16 - 1, 0))
+            << "rest of row " << row;
       } else if (row == c.prompt_row) {
         EXPECT_TRUE(text_at(row, 3, "?_"));
         EXPECT_TRUE(filled(32, (row - 1) * 16, 632, row * 16 - 1, 0)) << "rest of row " << row;
@@ -252,8 +268,8 @@ TEST_F(ScreenTest, WithoutMemoryOverlaysAreDrawnAndClearedOnRemoval) {
   };
   const Case cases[] = {
       {"panel", [] { command_panel(0); }, [] { command_panel(1); }, 440, 256, 631, 479},
-      {"window", [] { message_window(message::open, 0); },
-       [] { message_window(message::close, 0); }, 0, 400, 639, 479},
+      {"window", [] { message_window(message::open, 0); }, [] { message_window(message::close, 0); }, 0, 400,
+       639, 479},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,11 +94,13 @@ TEST_F(TextEntryTest, TakesAndRefusesKeys) {
 TEST_F(TextEntryTest, FieldShowsTheTextPaddedAndBackspaceLeavesNoTrace) {
   bool after_typing = false, after_backspace = false, after_refusal = false;
   const std::vector<Step> steps =
-      keys("abcd") + std::vector<Step>{call([&] { after_typing = text_at(field_row, field_col, padded("ABCD")); })} +
+      keys("abcd") +
+      std::vector<Step>{call([&] { after_typing = text_at(field_row, field_col, padded("ABCD")); })} +
       keys("\b\b\b") +
       std::vector<Step>{call([&] { after_backspace = text_at(field_row, field_col, padded("A")); })} +
-      keys(std::string(40, 'q')) +
-      std::vector<Step>{call([&] { after_refusal = text_at(field_row, field_col, "A" + std::string(31, 'Q')); })} +
+      keys(std::string(40, 'q')) + std::vector<Step>{call([&] {
+        after_refusal = text_at(field_row, field_col, "A" + std::string(31, 'Q'));
+      })} +
       keys("\r");
   EXPECT_EQ(enter(steps), 32);
   EXPECT_TRUE(after_typing);
@@ -126,14 +128,20 @@ TEST_F(TextEntryTest, CaretBlinksEveryQuarterSecondAndFollowsTheText) {
   auto look = [&](int length) { return call([&, length] { seen.push_back(caret_colour(length)); }); };
   const std::vector<Step> steps = {
       look(0),
-      wait(400), look(0),  // first flip: 15
+      wait(400),
+      look(0),  // first flip: 15
       call([&] { below = pixel(caret_x(0), caret_bottom + 1); }),
-      wait(250), look(0),  // second: 0
-      wait(250), look(0),  // third: 15
+      wait(250),
+      look(0),  // second: 0
+      wait(250),
+      look(0),  // third: 15
       key('a'),
-      look(1), call([&] { old_place.push_back(caret_colour(0)); }),
-      wait(400), look(1),  // the state carried on, 15, flips to 0
-      wait(250), look(1),  // and to 15
+      look(1),
+      call([&] { old_place.push_back(caret_colour(0)); }),
+      wait(400),
+      look(1),  // the state carried on, 15, flips to 0
+      wait(250),
+      look(1),  // and to 15
       key('\r'),
   };
   EXPECT_EQ(enter(steps), 1);

@@ -28,7 +28,9 @@ struct Event {
   std::string ev;
   std::string line;
   // The integer after "name": in the line; `missing` when absent.
-  long number(const char* name, long missing = -1) const { return support::number_field(line, name, missing); }
+  long number(const char* name, long missing = -1) const {
+    return support::number_field(line, name, missing);
+  }
 };
 
 struct Dac {
@@ -76,7 +78,8 @@ class TintaRun : public ::testing::Test {
     std::vector<std::string> args = {"--headless", "--keys", "keys.txt", "--trace", "trace.jsonl"};
     std::istringstream more(options);
     for (std::string word; more >> word;) args.push_back(word);
-    const support::RunResult ran = support::run_program(std::string(BUILD_DIR) + "/tinta", args, dir_.string());
+    const support::RunResult ran =
+        support::run_program(std::string(BUILD_DIR) + "/tinta", args, dir_.string());
     Result r;
     r.status = ran.status;
     r.out = ran.out;
@@ -248,8 +251,9 @@ TEST_F(TintaRun, TextFieldRefusesTheThirtyThirdCharacterWithADoubleBeep) {
 }
 
 TEST_F(TintaRun, CaretBlinksInTheCaretColumnOnly) {
-  const Result r = run("r<wait 400><shot c1.png><wait 250><shot c2.png><wait 250><shot c3.png>"
-                       "<wait 250><shot c4.png><esc>q");
+  const Result r =
+      run("r<wait 400><shot c1.png><wait 250><shot c2.png><wait 250><shot c3.png>"
+          "<wait 250><shot c4.png><esc>q");
   EXPECT_EQ(r.status, 0);
   const std::vector<uint32_t> shots[] = {shot("c1.png"), shot("c2.png"), shot("c3.png"), shot("c4.png")};
   // The prompt "?_" at row 28, column 3: the empty field's caret is the last

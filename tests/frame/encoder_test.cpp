@@ -38,7 +38,8 @@ TEST(ColourRounding, EveryEightBitValueGoesToTheNearest) {
 uint32_t shortest_from_item(const Bytes& p, uint32_t i, const std::vector<uint32_t>& after) {
   const uint32_t n = static_cast<uint32_t>(p.size());
   uint32_t best = 1u << 30;
-  for (uint32_t l = 1; l <= 127 && i + l <= n && p[i + l - 1] == p[i]; ++l) best = std::min(best, 2 + after[i + l]);
+  for (uint32_t l = 1; l <= 127 && i + l <= n && p[i + l - 1] == p[i]; ++l)
+    best = std::min(best, 2 + after[i + l]);
   for (uint32_t l = 1; i + l <= n && l <= 256; ++l)
     if (l <= 127 || l == 256) best = std::min(best, 1 + l + after[i + l]);
   return best;
@@ -55,7 +56,9 @@ uint32_t shortest_full(const Bytes& plane) {
 }
 
 // Skips that one item gives, by the form's own rule.
-bool one_item(uint32_t k) { return k <= 127 || (k >= 128 && k <= 127 * 128 + 255) || (k >= 32768 && k <= 33023); }
+bool one_item(uint32_t k) {
+  return k <= 127 || (k >= 128 && k <= 127 * 128 + 255) || (k >= 32768 && k <= 33023);
+}
 
 // The fewest bytes a delta plane can take: after a skip of k (any chain of
 // items), a change of any form; or a skip to the end and its control byte.
@@ -78,7 +81,8 @@ uint32_t shortest_delta(const Bytes& d) {
     uint32_t zeros = 0;
     while (i + zeros < n && d[i + zeros] == 0) ++zeros;
     if (i + zeros == n) skip[i] = end_cost[n - i];
-    for (uint32_t k = 0; k <= zeros && i + k < n; ++k) skip[i] = std::min(skip[i], skip_cost[k] + change[i + k]);
+    for (uint32_t k = 0; k <= zeros && i + k < n; ++k)
+      skip[i] = std::min(skip[i], skip_cost[k] + change[i + k]);
   }
   return skip[0];
 }
@@ -197,9 +201,9 @@ struct SkipLengthCase {
   uint32_t unchanged;
 };
 
-const SkipLengthCase skip_length_cases[] = {{0},     {127},   {128},   {16511}, {16512}, {16638}, {16639},
-                                            {32767}, {32768}, {33023}, {33024}, {33150}, {33151}, {38398},
-                                            {38399}, {5376},  {5377},  {5250}};
+const SkipLengthCase skip_length_cases[] = {{0},     {127},   {128},   {16511}, {16512}, {16638},
+                                            {16639}, {32767}, {32768}, {33023}, {33024}, {33150},
+                                            {33151}, {38398}, {38399}, {5376},  {5377},  {5250}};
 
 class SkipLengths : public ::testing::TestWithParam<SkipLengthCase> {};
 
@@ -217,8 +221,9 @@ TEST_P(SkipLengths, TakeTheFewestBytes) {
     ASSERT_EQ(screen_vga().plane_byte(0, static_cast<uint16_t>(i)), d[i]) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SkipLengths, ::testing::ValuesIn(skip_length_cases),
-                         [](const auto& info) { return "unchanged_" + std::to_string(info.param.unchanged); });
+INSTANTIATE_TEST_SUITE_P(Table, SkipLengths, ::testing::ValuesIn(skip_length_cases), [](const auto& info) {
+  return "unchanged_" + std::to_string(info.param.unchanged);
+});
 
 TEST(EncodeDeltaPlane, AnUnchangedPlaneIsASkipToTheEnd) {
   for (uint32_t size : {1u, 127u, 128u, 28000u, 38400u}) {
@@ -238,7 +243,8 @@ Picture16 random_picture(std::mt19937& rng, int lines) {
   for (uint8_t& v : p.palette) v = static_cast<uint8_t>(rng() % 64);
   p.pixels.assign(size_t(640) * lines, 0);
   for (int y = 0; y < lines; ++y)
-    for (int x = 0; x < 640; ++x) p.pixels[size_t(y) * 640 + x] = static_cast<uint8_t>(((x / 40) ^ (y / 30)) & 15);
+    for (int x = 0; x < 640; ++x)
+      p.pixels[size_t(y) * 640 + x] = static_cast<uint8_t>(((x / 40) ^ (y / 30)) & 15);
   for (int k = 0; k < 30; ++k) {
     const int x0 = static_cast<int>(rng() % 640), y0 = static_cast<int>(rng() % lines);
     const int w = static_cast<int>(1 + rng() % 200), h = static_cast<int>(1 + rng() % 100);

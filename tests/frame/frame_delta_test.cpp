@@ -155,7 +155,8 @@ TEST_F(Delta, PlaneEndingWithAChangeStartsTheNextAtTheNextByte) {
                                           uint8_t(old_byte(0, to + 2) ^ 3)}));
   EXPECT_EQ(screen_vga().plane_byte(1, plane_480 - 2), old_byte(1, plane_480 - 2) ^ 0x0F);
   EXPECT_EQ(screen_vga().plane_byte(1, plane_480 - 1), old_byte(1, plane_480 - 1) ^ 0x0F);
-  EXPECT_EQ(screen_vga().plane_byte(1, plane_480), old_byte(1, plane_480)) << "the cut run stops at the plane's end";
+  EXPECT_EQ(screen_vga().plane_byte(1, plane_480), old_byte(1, plane_480))
+      << "the cut run stops at the plane's end";
   EXPECT_EQ(screen_vga().map_mask(), 0x02);
 }
 

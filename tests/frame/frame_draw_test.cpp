@@ -112,7 +112,8 @@ TEST_F(FullDraw, FrameEndingEarlyDrawsWhatItHas) {
   data.insert(data.end(), {1, 2, 3});
   draw(full_frame(1, 4, 0, data));
   EXPECT_EQ(plane_bytes(0, 0, 1003), (Bytes(1000, 0x44) + Bytes{1, 2, 3}));
-  for (uint32_t i = 1003; i < plane_480; i += 101) EXPECT_EQ(screen_vga().plane_byte(0, i), uint8_t(before[i]));
+  for (uint32_t i = 1003; i < plane_480; i += 101)
+    EXPECT_EQ(screen_vga().plane_byte(0, i), uint8_t(before[i]));
   // The decoder stops: the other planes are not touched.
   for (int p = 1; p < 4; ++p) EXPECT_EQ(screen_vga().plane_byte(p, 0), uint8_t(before[0] >> (8 * p)));
   EXPECT_EQ(screen_vga().map_mask(), 0x01);
@@ -155,8 +156,8 @@ TEST_F(FullDraw, KindTwoRefusesEveryDrawAndLeavesTheScreen) {
   fill_pattern(plane_480);
   const auto before = all_planes();
   const uint8_t function = screen_vga().function_select(), map = screen_vga().map_mask();
-  const Bytes frame = header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 2, 0x104, 26}) +
-                      runs_of(0xFF, 4 * plane_480);
+  const Bytes frame =
+      header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 2, 0x104, 26}) + runs_of(0xFF, 4 * plane_480);
   EXPECT_EQ(call(frame, frame::query_kind), 2);
   for (uint16_t code : {32, 33, 34, 35, 36, 0xFFFF}) EXPECT_EQ(call(frame, code), 99) << code;
   EXPECT_EQ(all_planes(), before);
@@ -186,10 +187,14 @@ class LogicDraw : public ::testing::TestWithParam<LogicCase> {
 
 uint8_t apply(uint16_t code, uint8_t screen, uint8_t data) {
   switch (code) {
-    case 33: return screen & data;
-    case 34: return screen | data;
-    case 35: return screen ^ data;
-    default: return data;
+    case 33:
+      return screen & data;
+    case 34:
+      return screen | data;
+    case 35:
+      return screen ^ data;
+    default:
+      return data;
   }
 }
 
@@ -229,8 +234,8 @@ TEST_P(LogicDraw, CombinesWithTheScreensBytesInThePlanesGiven) {
 
 std::string logic_case_name(const ::testing::TestParamInfo<LogicCase>& info) {
   const char* const names[] = {"replace", "and", "or", "xor"};
-  return std::string(names[info.param.code - 32]) + "_from_plane_" + std::to_string(info.param.first) +
-         "_" + std::to_string(info.param.planes) + "_planes";
+  return std::string(names[info.param.code - 32]) + "_from_plane_" + std::to_string(info.param.first) + "_" +
+         std::to_string(info.param.planes) + "_planes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LogicDraw, ::testing::ValuesIn(logic_cases()), logic_case_name);
@@ -357,7 +362,8 @@ TEST_F(Codes, ClearAfterAnXorDrawNeedsTheWriteStateReset) {
 
 TEST_F(Codes, A640x350FrameFillsTheMode10hScreen) {
   Bytes data;
-  for (int p = 0; p < 4; ++p) data = data + runs_of(static_cast<uint8_t>(p == 1 || p == 3 ? 0xFF : 0), plane_350);
+  for (int p = 0; p < 4; ++p)
+    data = data + runs_of(static_cast<uint8_t>(p == 1 || p == 3 ? 0xFF : 0), plane_350);
   const Bytes frame = full_frame(0, 4, 0, data);
   call(frame, 16);
   fill_pattern(40000);

@@ -85,7 +85,9 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 
 inline FarPtr far(const Bytes& b) { return far_pointer(b.data(), b.size()); }
 
-inline uint16_t call(const Bytes& frame_bytes, uint16_t code) { return frame_display(far(frame_bytes), code); }
+inline uint16_t call(const Bytes& frame_bytes, uint16_t code) {
+  return frame_display(far(frame_bytes), code);
+}
 
 inline void set_mode(uint8_t mode) {
   REGS r{};
@@ -122,7 +124,8 @@ inline void set_bit_mask(uint8_t mask) {
 // Plane `p`'s bytes from `from`, `count` of them.
 inline Bytes plane_bytes(int p, uint32_t from, uint32_t count) {
   Bytes b;
-  for (uint32_t i = 0; i < count; ++i) b.push_back(screen_vga().plane_byte(p, static_cast<uint16_t>(from + i)));
+  for (uint32_t i = 0; i < count; ++i)
+    b.push_back(screen_vga().plane_byte(p, static_cast<uint16_t>(from + i)));
   return b;
 }
 

@@ -18,8 +18,8 @@ struct QueryCase {
 };
 
 // Mode record 1, two planes from plane 1, kind 0, planes at 200, palette at 300.
-const Bytes full_header = header(0x1234, 0xBEEF, 6,
-                                 {0x100, 1, 0x101, 2, 0x102, 1, 0x103, 0, 0x104, 200, 0x105, 300});
+const Bytes full_header =
+    header(0x1234, 0xBEEF, 6, {0x100, 1, 0x101, 2, 0x102, 1, 0x103, 0, 0x104, 200, 0x105, 300});
 
 std::vector<QueryCase> query_cases() {
   return {

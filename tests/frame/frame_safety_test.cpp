@@ -54,13 +54,14 @@ std::vector<HostileCase> hostile_cases() {
                    size_t{30}, size_t{31}, size_t{77}, size_t{78}, size_t{79}, size_t{80}, size_t{1000},
                    full.size() / 2, full.size() - 1, full.size()})
     cases.push_back({"full_frame_cut_to_" + std::to_string(n), Bytes(full.begin(), full.begin() + n)});
-  for (size_t n : {size_t{26}, size_t{27}, size_t{28}, size_t{29}, size_t{500}, delta.size() - 1, delta.size()})
+  for (size_t n :
+       {size_t{26}, size_t{27}, size_t{28}, size_t{29}, size_t{500}, delta.size() - 1, delta.size()})
     cases.push_back({"delta_frame_cut_to_" + std::to_string(n), Bytes(delta.begin(), delta.begin() + n)});
   // The delta part alone, cut.
   cases.push_back({"delta_part_cut", Bytes(delta.begin() + 26, delta.begin() + 600)});
   cases.push_back({"tag_count_65535", header(0, 0, 0xFFFF, {0x101, 4, 0x106})});
-  cases.push_back({"plane_offset_at_the_end",
-                   header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 26})});
+  cases.push_back(
+      {"plane_offset_at_the_end", header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 26})});
   cases.push_back({"plane_offset_past_the_end",
                    header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 0xFFFF})});
   for (uint16_t at : {27, 30, 31, 40})

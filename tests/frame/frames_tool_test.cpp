@@ -32,7 +32,6 @@ RunResult frames_run(const ScratchDir& dir, const std::vector<std::string>& args
 
 std::string bytes_text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
-
 // The pixels of a PNG file, or none.
 std::vector<uint32_t> png_pixels(const std::string& path, int& width, int& height) {
   std::vector<uint32_t> rgb;
@@ -71,7 +70,8 @@ TEST_F(FramesTool, EncodeThenShowGivesThePicturePixelForPixel) {
   for (const char* in : {"a.png", "a_rgb.png"}) {
     const RunResult enc = frames_run(dir, {"encode", in, "A.SNP"});
     ASSERT_EQ(enc.status, 0) << enc.err;
-    EXPECT_EQ(enc.out, "A.SNP: full frame, " + std::to_string(read_file(dir.file("A.SNP")).size()) + " bytes\n");
+    EXPECT_EQ(enc.out,
+              "A.SNP: full frame, " + std::to_string(read_file(dir.file("A.SNP")).size()) + " bytes\n");
     const RunResult show = frames_run(dir, {"show", "A.SNP", "--headless", "--type", "<shot s.png>q"});
     ASSERT_EQ(show.status, 0) << show.err;
     expect_shot_of(dir.file("s.png"), a);
@@ -141,7 +141,8 @@ TEST_P(EncodeRefusal, SaysWhyAndWritesNothing) {
   EXPECT_EQ(read_file(dir.file("ok.png")), ok_png);
   EXPECT_EQ(read_file(dir.file("day.png")), day_png);
   struct stat st {};
-  EXPECT_TRUE(::stat(dir.file("fifo.png").c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe is still a pipe";
+  EXPECT_TRUE(::stat(dir.file("fifo.png").c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+      << "the pipe is still a pipe";
   EXPECT_EQ(support::entries(dir.path().string()).size(), 10u) << "no other file written";
 }
 
@@ -153,18 +154,33 @@ const RefusedEncode refused_encodes[] = {
     {"cut_png", {"encode", "cut.png", "OUT.SNP"}, "cut.png cannot be read as a PNG picture"},
     {"wrong_size", {"encode", "400.png", "OUT.SNP"}, "400.png is 640x400; a frame is 640x480"},
     {"seventeen_colours", {"encode", "17.png", "OUT.SNP"}, "has more than 16 colours"},
-    {"mode_of_the_other_size", {"encode", "ok.png", "OUT.SNP", "--mode", "0"}, "not the 640x350 of mode record 0"},
+    {"mode_of_the_other_size",
+     {"encode", "ok.png", "OUT.SNP", "--mode", "0"},
+     "not the 640x350 of mode record 0"},
     {"bad_mode", {"encode", "ok.png", "OUT.SNP", "--mode", "2"}, "--mode takes 0 or 1"},
     {"bad_mode_joined", {"encode", "ok.png", "OUT.SNP", "--mode=2"}, "--mode takes 0 or 1"},
-    {"mode_of_the_other_size_joined", {"encode", "ok.png", "OUT.SNP", "--mode=0"}, "not the 640x350 of mode record 0"},
-    {"delta_from_missing_joined", {"encode", "ok.png", "OUT.SNP", "--delta-from=none.png"}, "cannot read none.png"},
-    {"delta_with_new_colours", {"encode", "dusk.png", "OUT.SNP", "--delta-from", "day.png"}, "which day.png lacks"},
-    {"delta_of_another_size", {"encode", "ok.png", "OUT.SNP", "--delta-from", "400.png"}, "not the size of ok.png"},
-    {"delta_from_missing", {"encode", "ok.png", "OUT.SNP", "--delta-from", "none.png"}, "cannot read none.png"},
+    {"mode_of_the_other_size_joined",
+     {"encode", "ok.png", "OUT.SNP", "--mode=0"},
+     "not the 640x350 of mode record 0"},
+    {"delta_from_missing_joined",
+     {"encode", "ok.png", "OUT.SNP", "--delta-from=none.png"},
+     "cannot read none.png"},
+    {"delta_with_new_colours",
+     {"encode", "dusk.png", "OUT.SNP", "--delta-from", "day.png"},
+     "which day.png lacks"},
+    {"delta_of_another_size",
+     {"encode", "ok.png", "OUT.SNP", "--delta-from", "400.png"},
+     "not the size of ok.png"},
+    {"delta_from_missing",
+     {"encode", "ok.png", "OUT.SNP", "--delta-from", "none.png"},
+     "cannot read none.png"},
     {"unwritable_output", {"encode", "ok.png", "folder.png/x/OUT.SNP"}, "cannot write folder.png/x/OUT.SNP"},
-    {"output_over_a_directory", {"encode", "ok.png", "folder.png"}, "cannot write folder.png: it is a directory"},
+    {"output_over_a_directory",
+     {"encode", "ok.png", "folder.png"},
+     "cannot write folder.png: it is a directory"},
     {"output_over_the_picture", {"encode", "ok.png", "ok.png"}, "ok.png is the same file as ok.png"},
-    {"output_over_the_previous_picture", {"encode", "ok.png", "./day.png", "--delta-from", "day.png"},
+    {"output_over_the_previous_picture",
+     {"encode", "ok.png", "./day.png", "--delta-from", "day.png"},
      "./day.png is the same file as day.png"},
     {"unknown_option", {"encode", "ok.png", "OUT.SNP", "--fast"}, "unknown option \"--fast\""},
     {"one_argument", {"encode", "ok.png"}, "encode takes a picture and a frame file"},
@@ -195,7 +211,8 @@ TEST_F(SampleFiles, SampleWritesTheTwentySevenFrames) {
   const auto expected = frames::sample_frames();
   for (int k = 0; k < 27; ++k) {
     EXPECT_EQ(read_file(fresh.file(frames::sample_file_name(k))), bytes_text(expected[k])) << k;
-    EXPECT_EQ(read_file(dir.file(frames::sample_file_name(k))), bytes_text(expected[k])) << "the build's " << k;
+    EXPECT_EQ(read_file(dir.file(frames::sample_file_name(k))), bytes_text(expected[k]))
+        << "the build's " << k;
   }
   const RunResult bad = frames_run(dir, {"sample", "no/such/dir"});
   EXPECT_EQ(bad.status, 2);
@@ -210,11 +227,13 @@ TEST_F(SampleFiles, InfoGivesHeaderTagsQueriesAndPalette) {
       "  header words: 640 480\n",
       "  tags (6): 0x100=1 0x101=4 0x102=0 0x103=0 0x104=78 0x105=30\n",
       "  queries 0-9: 640 480 1 4 0 0 78 1 30 38400\n",
-      "  full frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, planes at byte 78\n",
+      "  full frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, planes at "
+      "byte 78\n",
       "  palette at byte 30: 0=10,24,52 1=14,30,56 ",
       "  tags (5): 0x100=1 0x101=4 0x102=0 0x103=1 0x104=26\n",
       "  queries 0-9: 640 480 1 4 0 1 26 0 0 38400\n",
-      "  delta frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, delta frame at byte 26\n",
+      "  delta frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, delta frame "
+      "at byte 26\n",
       "  no palette\n",
   };
   for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
@@ -227,18 +246,21 @@ TEST_F(SampleFiles, InfoOnABadFrameShowsWhatItCanAndSaysWhy) {
   const RunResult r = frames_run(dir, {"info", "CUT.SNP", "ODD.SNP", "SHOT_001.SNP"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("queries 0-9: 640 480 1 4 0 0 78 1 30 38400"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("CUT.SNP is not a frame: plane 1 ends early: the file ends inside a run"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("CUT.SNP is not a frame: plane 1 ends early: the file ends inside a run"),
+            std::string::npos)
+      << r.err;
   // 0x107 is one word; 0x50 then stops the parse: every query gives 2.
   EXPECT_NE(r.out.find("  tags (2): 0x107 0x50=0"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("queries 0-9: 2 2 2 2 2 2 2 2 2 2"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("ODD.SNP is not a frame: tag 2 has the number 0x50, below 0x100"), std::string::npos);
-  EXPECT_NE(r.out.find("SHOT_001.SNP: "), std::string::npos) << "the files after a bad one are still described";
+  EXPECT_NE(r.out.find("SHOT_001.SNP: "), std::string::npos)
+      << "the files after a bad one are still described";
 }
 
 TEST_F(SampleFiles, CallPrintsEachCodeAndResultThenWaitsForAKey) {
-  const RunResult r = frames_run(dir, {"call", "SHOT_000.SNP", "9", "SHOT_000.SNP", "16", "SHOT_000.SNP", "17",
-                                       "SHOT_000.SNP", "32", "SHOT_001.SNP", "0x5", "SHOT_001.SNP@26", "33",
-                                       "SHOT_001.SNP", "12", "--headless", "--type", "<shot c.png>x"});
+  const RunResult r = frames_run(dir, {"call", "SHOT_000.SNP", "9", "SHOT_000.SNP", "16", "SHOT_000.SNP",
+                                       "17", "SHOT_000.SNP", "32", "SHOT_001.SNP", "0x5", "SHOT_001.SNP@26",
+                                       "33", "SHOT_001.SNP", "12", "--headless", "--type", "<shot c.png>x"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "9 38400\n16 0\n17 0\n32 0\n5 1\n33 0\n12 99\n");
   expect_shot_of(dir.file("c.png"), frames::sample_picture(1));
@@ -276,8 +298,10 @@ class BadCommands : public SampleFiles, public ::testing::WithParamInterface<Bad
 TEST_P(BadCommands, GetAMessageAndStatusTwo) {
   write_file(dir.file("CUT.SNP"), read_file(dir.file("SHOT_001.SNP")).substr(0, 3000));
   write_file(dir.file("EMPTY.SNP"), "");
-  write_file(dir.file("KIND2.SNP"), std::string("\x80\x02\xE0\x01\x05\x00\x00\x01\x01\x00\x01\x01\x04\x00\x02\x01"
-                                                "\x00\x00\x03\x01\x02\x00\x04\x01\x1A\x00", 26));
+  write_file(dir.file("KIND2.SNP"),
+             std::string("\x80\x02\xE0\x01\x05\x00\x00\x01\x01\x00\x01\x01\x04\x00\x02\x01"
+                         "\x00\x00\x03\x01\x02\x00\x04\x01\x1A\x00",
+                         26));
   ::mkfifo(dir.file("FIFO.SNP").c_str(), 0644);
   ::mkdir(dir.file("DIR.SNP").c_str(), 0755);
   // A file of 5 GB that takes no room: refused by its size, never read.
@@ -297,14 +321,18 @@ const BadCommand bad_commands[] = {
     {"no_subcommand", {}, "no subcommand"},
     {"unknown_subcommand", {"draw", "SHOT_000.SNP"}, "unknown subcommand \"draw\""},
     {"show_missing", {"show", "NONE.SNP", "--headless"}, "cannot read NONE.SNP"},
-    {"show_truncated", {"show", "SHOT_000.SNP", "CUT.SNP", "--headless"}, "CUT.SNP is not a frame the tool can show: delta plane 0 ends early"},
+    {"show_truncated",
+     {"show", "SHOT_000.SNP", "CUT.SNP", "--headless"},
+     "CUT.SNP is not a frame the tool can show: delta plane 0 ends early"},
     {"show_empty", {"show", "EMPTY.SNP", "--headless"}, "EMPTY.SNP is empty: not a frame"},
     {"show_kind_2", {"show", "KIND2.SNP", "--headless"}, "frame kind 2 is neither full (0) nor delta (1)"},
     {"show_fifo", {"show", "FIFO.SNP", "--headless"}, "not a regular file"},
     {"show_directory", {"show", "DIR.SNP", "--headless"}, "it is a directory"},
     {"show_no_file", {"show", "--headless"}, "show takes one or more frame files"},
     {"play_truncated", {"play", "CUT.SNP", "--headless"}, "delta plane 0 ends early"},
-    {"play_bad_rate", {"play", "SHOT_000.SNP", "--fps", "0", "--headless"}, "--fps takes a rate from 1 to 1000"},
+    {"play_bad_rate",
+     {"play", "SHOT_000.SNP", "--fps", "0", "--headless"},
+     "--fps takes a rate from 1 to 1000"},
     {"play_rate_not_a_number", {"play", "SHOT_000.SNP", "--fps=fast"}, "--fps takes a rate"},
     {"call_missing", {"call", "NONE.SNP", "0", "--headless"}, "cannot read NONE.SNP"},
     {"call_empty", {"call", "EMPTY.SNP", "0", "--headless"}, "EMPTY.SNP is empty"},
@@ -314,11 +342,14 @@ const BadCommand bad_commands[] = {
     {"call_offset_past_the_end", {"call", "SHOT_001.SNP@99999", "32"}, "lies past its end"},
     {"unknown_machine_option", {"show", "SHOT_000.SNP", "--bogus"}, "unknown option \"--bogus\""},
     {"machine_option_without_value", {"show", "SHOT_000.SNP", "--keys"}, "option --keys needs a value"},
-    {"machine_option_bad_value", {"show", "SHOT_000.SNP", "--drive", "C=/no/such/dir"}, "/no/such/dir is not a directory"},
+    {"machine_option_bad_value",
+     {"show", "SHOT_000.SNP", "--drive", "C=/no/such/dir"},
+     "/no/such/dir is not a directory"},
     {"info_missing", {"info", "NONE.SNP"}, "cannot read NONE.SNP"},
     {"info_huge", {"info", "HUGE.SNP"}, "HUGE.SNP is too large (5000000000 bytes; at most 16777216)"},
     {"play_huge", {"play", "HUGE.SNP", "--headless"}, "HUGE.SNP is too large"},
-    {"play_of_two_sizes", {"play", "SHOT_000.SNP", "SHOT_001.SNP", "SMALL.SNP", "--headless"},
+    {"play_of_two_sizes",
+     {"play", "SHOT_000.SNP", "SHOT_001.SNP", "SMALL.SNP", "--headless"},
      "SMALL.SNP is a 640x350 frame and SHOT_000.SNP a 640x480 one: play takes frames of one size"},
     {"call_huge", {"call", "HUGE.SNP", "0", "--headless"}, "HUGE.SNP is too large"},
 };
@@ -327,8 +358,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadCommands, ::testing::ValuesIn(bad_commands),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SampleFiles, ShowStepsOnAKeyAndEndsOnEscape) {
-  const RunResult r = frames_run(
-      dir, {"show", "SHOT_000.SNP", "SHOT_001.SNP", "SHOT_002.SNP", "--headless", "--type", "<shot 0.png>a<shot 1.png><Esc>"});
+  const RunResult r = frames_run(dir, {"show", "SHOT_000.SNP", "SHOT_001.SNP", "SHOT_002.SNP", "--headless",
+                                       "--type", "<shot 0.png>a<shot 1.png><Esc>"});
   ASSERT_EQ(r.status, 0) << r.err;
   expect_shot_of(dir.file("0.png"), frames::sample_picture(0));
   expect_shot_of(dir.file("1.png"), frames::sample_picture(1));
@@ -337,7 +368,8 @@ TEST_F(SampleFiles, ShowStepsOnAKeyAndEndsOnEscape) {
 TEST_F(SampleFiles, PlayPausesOnSpaceAndEndsOnQ) {
   std::vector<std::string> args = {"play"};
   for (int k = 0; k < 27; ++k) args.push_back(frames::sample_file_name(k));
-  args.insert(args.end(), {"--fps", "200", "--headless", "--type", "<wait 150> <shot 1.png><wait 100><shot 2.png>q"});
+  args.insert(args.end(),
+              {"--fps", "200", "--headless", "--type", "<wait 150> <shot 1.png><wait 100><shot 2.png>q"});
   const RunResult r = frames_run(dir, args);
   ASSERT_EQ(r.status, 0) << r.err;
   int w = 0, h = 0;
@@ -363,7 +395,8 @@ TEST_F(SampleFiles, ADeltaFramesOwnPlaneCountIsTheOneItIsCheckedAndDrawnWith) {
   EXPECT_NE(info.out.find("delta frame: mode record 1 (video mode 12h, 640x480), plane 0, plane size 38400"),
             std::string::npos)
       << info.out;
-  const RunResult show = frames_run(dir, {"show", "SHOT_000.SNP", "ONE.SNP", "--headless", "--type", " <shot s.png>q"});
+  const RunResult show =
+      frames_run(dir, {"show", "SHOT_000.SNP", "ONE.SNP", "--headless", "--type", " <shot s.png>q"});
   ASSERT_EQ(show.status, 0) << show.err;
   expect_shot_of(dir.file("s.png"), frames::sample_picture(0));
   // With three planes of its own, the data lacks two of them.
@@ -371,7 +404,8 @@ TEST_F(SampleFiles, ADeltaFramesOwnPlaneCountIsTheOneItIsCheckedAndDrawnWith) {
   write_file(dir.file("THREE.SNP"), delta);
   const RunResult three = frames_run(dir, {"info", "THREE.SNP"});
   EXPECT_EQ(three.status, 2);
-  EXPECT_NE(three.err.find("THREE.SNP is not a frame: delta plane 1 ends early"), std::string::npos) << three.err;
+  EXPECT_NE(three.err.find("THREE.SNP is not a frame: delta plane 1 ends early"), std::string::npos)
+      << three.err;
 }
 
 TEST_F(FramesTool, OutputGoesThroughALinkAndTheLinkStays) {
@@ -386,7 +420,8 @@ TEST_F(FramesTool, OutputGoesThroughALinkAndTheLinkStays) {
   ASSERT_EQ(::symlink("nowhere", dir.file("DANGLING.SNP").c_str()), 0);
   const RunResult dangling = frames_run(dir, {"encode", "a.png", "DANGLING.SNP"});
   EXPECT_EQ(dangling.status, 2);
-  EXPECT_NE(dangling.err.find("cannot write DANGLING.SNP: it is a link to nothing"), std::string::npos) << dangling.err;
+  EXPECT_NE(dangling.err.find("cannot write DANGLING.SNP: it is a link to nothing"), std::string::npos)
+      << dangling.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }
 
@@ -398,7 +433,8 @@ TEST_F(FramesTool, APipeOrADeviceGetsTheFrameStraightAndStaysWhatItIs) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::string got;
   char buffer[65536];
-  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
   ::close(reader);
   EXPECT_EQ(got, bytes_text(frames::encode_full_frame(a)));
   struct stat st {};
@@ -441,7 +477,8 @@ RunResult run_limited(const ScratchDir& dir, const std::vector<std::string>& arg
 
 TEST_F(FramesTool, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
   ASSERT_EQ(frames_run(dir, {"encode", "a.png", "A.SNP"}).status, 0);
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"info", "A.SNP"}, {"--help"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"info", "A.SNP"}, {"--help"}}) {
     const RunResult r = run_limited(dir, args, "/dev/full", RLIM_INFINITY);
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.err, "frames: cannot write to standard output: No space left on device\n");
@@ -455,7 +492,8 @@ TEST_F(FramesTool, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNoth
   std::vector<std::string> after = support::entries(dir.path().string());
   // The frames that fit the limit were written whole; nothing else is left.
   std::erase_if(after, [](const std::string& name) {
-    return name.size() == 12 && name.rfind("SHOT_", 0) == 0 && (name.ends_with(".SNP") || name.ends_with(".PNG"));
+    return name.size() == 12 && name.rfind("SHOT_", 0) == 0 &&
+           (name.ends_with(".SNP") || name.ends_with(".PNG"));
   });
   EXPECT_EQ(after, before);
 }

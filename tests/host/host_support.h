@@ -52,7 +52,8 @@ inline RunResult run(const std::string& program, const std::vector<std::string>&
 
 // One trace line as field name -> value (strings unescaped, numbers as
 // written). Fails (returns false) on anything that is not a flat object.
-inline bool parse_json_line(const std::string& line, std::vector<std::pair<std::string, std::string>>& fields) {
+inline bool parse_json_line(const std::string& line,
+                            std::vector<std::pair<std::string, std::string>>& fields) {
   fields.clear();
   size_t i = 0;
   auto skip = [&] {
@@ -69,14 +70,30 @@ inline bool parse_json_line(const std::string& line, std::vector<std::pair<std::
         if (i >= line.size()) return false;
         const char e = line[i++];
         switch (e) {
-          case '"': out += '"'; break;
-          case '\\': out += '\\'; break;
-          case '/': out += '/'; break;
-          case 'b': out += '\b'; break;
-          case 'f': out += '\f'; break;
-          case 'n': out += '\n'; break;
-          case 'r': out += '\r'; break;
-          case 't': out += '\t'; break;
+          case '"':
+            out += '"';
+            break;
+          case '\\':
+            out += '\\';
+            break;
+          case '/':
+            out += '/';
+            break;
+          case 'b':
+            out += '\b';
+            break;
+          case 'f':
+            out += '\f';
+            break;
+          case 'n':
+            out += '\n';
+            break;
+          case 'r':
+            out += '\r';
+            break;
+          case 't':
+            out += '\t';
+            break;
           case 'u': {
             if (i + 4 > line.size()) return false;
             const unsigned long v = std::stoul(line.substr(i, 4), nullptr, 16);
@@ -85,7 +102,8 @@ inline bool parse_json_line(const std::string& line, std::vector<std::pair<std::
             i += 4;
             break;
           }
-          default: return false;
+          default:
+            return false;
         }
       } else {
         out += c;
@@ -108,7 +126,9 @@ inline bool parse_json_line(const std::string& line, std::vector<std::pair<std::
       if (!string_at(value)) return false;
     } else {
       const size_t start = i;
-      while (i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '-' || line[i] == '.')) ++i;
+      while (i < line.size() &&
+             (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '-' || line[i] == '.'))
+        ++i;
       if (i == start) return false;
       value = line.substr(start, i - start);
     }
@@ -163,7 +183,9 @@ inline bool read_wav(const std::string& path, Wav& wav) {
   if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 8, "WAVEfmt ") != 0 ||
       b.compare(36, 4, "data") != 0)
     return false;
-  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8)); };
+  auto u16 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+  };
   auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
   if (u32(4) != b.size() - 8 || u16(20) != 1) return false;
   wav.channels = static_cast<int>(u16(22));

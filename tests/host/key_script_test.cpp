@@ -62,9 +62,9 @@ TEST(KeyScript, TypesWhatEachTextStandsFor) {
 
 TEST(KeyScript, RefusesBadNamesAndLeavesTheScriptAsItWas) {
   const char* bad[] = {
-      "<Enterr>", "<F13>", "<code 0>", "<code 256>", "<code x>", "<code>", "<code 12 3>",
-      "<ext 0>", "<wait -1>", "<wait>", "<wait 10s>", "<shot>", "<shot   >", "abc<Enter",
-      "<>", "<lt", "<disk>", "<disk C>", "<disk AB>", "<diskA>",
+      "<Enterr>", "<F13>",     "<code 0>", "<code 256>", "<code x>",  "<code>",    "<code 12 3>",
+      "<ext 0>",  "<wait -1>", "<wait>",   "<wait 10s>", "<shot>",    "<shot   >", "abc<Enter",
+      "<>",       "<lt",       "<disk>",   "<disk C>",   "<disk AB>", "<diskA>",
   };
   for (const char* text : bad) {
     KeyScript script = {key('z')};

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "host/png_writer.h"
-#include "pc/font.h"
 #include "host_support.h"
+#include "pc/font.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ TEST(KeybeepRun, KeysTonesAndTheExitAreTracedInOrder) {
   ScratchDir dir;
   host_test::write_file(dir.file("keys.txt"), "a<Up>\nb\n");
   const RunResult r = host_test::run(
-      keybeep, {"--headless", "--keys", "keys.txt", "--type", "q", "--trace", "t.jsonl", "--screen", "s.txt"}, dir);
+      keybeep, {"--headless", "--keys", "keys.txt", "--type", "q", "--trace", "t.jsonl", "--screen", "s.txt"},
+      dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "keybeep ready\nkey 97\nkey 72 ext\nkey 98\nkey 113\nbye\n");
@@ -112,7 +113,8 @@ TEST(KeybeepRun, TheWavHoldsTwoTonesOfAbout896HzAndSilenceAround) {
     EXPECT_NEAR(host_test::pitch_hz(w.samples, first, last, 44100), 896.0, 9.0);
     int peak = 0, edge_jump = 0;
     for (size_t i = first; i <= last; ++i) peak = std::max(peak, std::abs(static_cast<int>(w.samples[i])));
-    for (size_t i = first; i < first + 8; ++i) edge_jump = std::max(edge_jump, std::abs(w.samples[i] - w.samples[i - 1]));
+    for (size_t i = first; i < first + 8; ++i)
+      edge_jump = std::max(edge_jump, std::abs(w.samples[i] - w.samples[i - 1]));
     for (size_t i = last - 6; i <= last + 1 && i < w.samples.size(); ++i)
       edge_jump = std::max(edge_jump, std::abs(w.samples[i] - w.samples[i - 1]));
     EXPECT_GT(peak, 6000);
@@ -195,7 +197,8 @@ TEST(KeybeepRun, AGraphicsModeLeftSetIsPutBackToText) {
 TEST(KeybeepRun, TheEndOfTheScriptStopsWithStatus2AndAllOutputsWritten) {
   ScratchDir dir;
   const RunResult r = host_test::run(
-      keybeep, {"--headless", "--type", "ab", "--trace", "t.jsonl", "--wav", "w.wav", "--screen", "s.txt"}, dir);
+      keybeep, {"--headless", "--type", "ab", "--trace", "t.jsonl", "--wav", "w.wav", "--screen", "s.txt"},
+      dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "key script ended\n");
   EXPECT_EQ(r.out, "keybeep ready\nkey 97\nkey 98\n");
@@ -250,8 +253,8 @@ TEST(KeybeepRun, BadOptionsAndScriptsStopTheRunBeforeItStarts) {
   // output is known to be writable: an earlier trace stays as it was.
   for (const char* other : {"--wav", "--screen"}) {
     host_test::write_file(dir.file("t.jsonl"), "the last run's trace\n");
-    const RunResult r =
-        host_test::run(keybeep, {"--headless", "--trace", "t.jsonl", other, "no/dir/out", "--type", "q"}, dir);
+    const RunResult r = host_test::run(
+        keybeep, {"--headless", "--trace", "t.jsonl", other, "no/dir/out", "--type", "q"}, dir);
     EXPECT_EQ(r.status, 2) << other;
     EXPECT_EQ(host_test::read_file(dir.file("t.jsonl")), "the last run's trace\n") << other;
   }
@@ -336,7 +339,8 @@ TEST(KeybeepRun, RecordingsOnStandardOutputFollowTheProgramsOwnOutput) {
   // A file that standard output goes into is that one file under two names,
   // named in either order: the screen put in its place would lose the trace.
   for (const char* outputs : {"--trace /dev/stdout --screen o.txt", "--trace o.txt --screen /dev/stdout"}) {
-    const RunResult same = run_under_shell("true", std::string("--headless --type q ") + outputs + " > o.txt", dir);
+    const RunResult same =
+        run_under_shell("true", std::string("--headless --type q ") + outputs + " > o.txt", dir);
     EXPECT_EQ(same.status, 2) << outputs;
     EXPECT_NE(same.err.find("name the same file"), std::string::npos) << outputs << ": " << same.err;
   }
@@ -356,8 +360,8 @@ TEST(KeybeepRun, ASignalLeavesNoHalfWrittenRecordingBehind) {
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     support::redirect_standard_streams(out, dir.file("err.txt"));
-    const std::vector<std::string> args = {keybeep,    "--headless", "--real-time", "--type", "b<wait 60000>q",
-                                           "--wav",    "w.wav",      "--screen",    "s.txt"};
+    const std::vector<std::string> args = {keybeep, "--headless", "--real-time", "--type", "b<wait 60000>q",
+                                           "--wav", "w.wav",      "--screen",    "s.txt"};
     ::execv(keybeep.c_str(), support::argv_of(args).data());
     ::_exit(127);
   }

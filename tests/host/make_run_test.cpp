@@ -17,9 +17,8 @@ using host_test::ScratchDir;
 // it; the make running the tests does not lend it its job slots.
 support::RunResult prepare_run_dir(const ScratchDir& scratch) {
   return host_test::run("/usr/bin/env",
-                        {"-u", "MAKEFLAGS", "-u", "MFLAGS", "-u", "MAKELEVEL", "make",
-                         "--no-print-directory", "-C", SOURCE_DIR, "run-dir",
-                         "BUILD=" + scratch.file("build")},
+                        {"-u", "MAKEFLAGS", "-u", "MFLAGS", "-u", "MAKELEVEL", "make", "--no-print-directory",
+                         "-C", SOURCE_DIR, "run-dir", "BUILD=" + scratch.file("build")},
                         scratch);
 }
 
@@ -53,12 +52,12 @@ TEST(MakeRun, TheUsersLibraryThereStays) {
     ASSERT_EQ(::mkdir(scratch.file("build").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(run_dir.c_str(), 0755), 0);
     c.make(run_dir + "/BESTHUES");
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::lstat((run_dir + "/BESTHUES").c_str(), &before), 0);
 
     const support::RunResult r = prepare_run_dir(scratch);
     EXPECT_EQ(r.status, 0) << r.err;
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::lstat((run_dir + "/BESTHUES").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);

@@ -28,7 +28,10 @@ TEST(Options, EachOptionSetsWhatItNames) {
   host_test::fs::create_directories(dir.path() / "two");
   host_test::fs::create_directories(dir.path() / "x,y");
   const OptionCase cases[] = {
-      {{}, [](auto& o) { return !o.headless && !o.mute && o.key_inputs.empty() && o.machine.adapter == pc::Adapter::vga; }},
+      {{},
+       [](auto& o) {
+         return !o.headless && !o.mute && o.key_inputs.empty() && o.machine.adapter == pc::Adapter::vga;
+       }},
       {{"--headless"}, [](auto& o) { return o.headless; }},
       {{"--mute"}, [](auto& o) { return o.mute; }},
       {{"--ega"}, [](auto& o) { return o.machine.adapter == pc::Adapter::ega; }},
@@ -37,14 +40,26 @@ TEST(Options, EachOptionSetsWhatItNames) {
       {{"--screen", "s.txt"}, [](auto& o) { return o.screen_path == "s.txt"; }},
       {{"--font", "f.psf"}, [](auto& o) { return o.machine.font_path == "f.psf"; }},
       // --floppy is an empty formatted disk; --drive A and B give floppy disks.
-      {{"--floppy", "A"}, [](auto& o) { return o.machine.floppy_disks[0] == Disks{""} && o.machine.floppy_disks[1].empty(); }},
-      {{"--floppy", "b", "--floppy", "a"}, [](auto& o) { return o.machine.floppy_disks[0] == Disks{""} && o.machine.floppy_disks[1] == Disks{""}; }},
-      {{"--drive", "a=" + d}, [d](auto& o) { return o.machine.floppy_disks[0] == Disks{d} && o.machine.drives.empty(); }},
-      {{"--drive", "B=" + d + "," + d + "/two," + d}, [d](auto& o) { return o.machine.floppy_disks[1] == Disks{d, d + "/two", d}; }},
-      {{"--drive", "A=" + d, "--floppy", "B"}, [d](auto& o) { return o.machine.floppy_disks[0] == Disks{d} && o.machine.floppy_disks[1] == Disks{""}; }},
+      {{"--floppy", "A"},
+       [](auto& o) { return o.machine.floppy_disks[0] == Disks{""} && o.machine.floppy_disks[1].empty(); }},
+      {{"--floppy", "b", "--floppy", "a"},
+       [](auto& o) {
+         return o.machine.floppy_disks[0] == Disks{""} && o.machine.floppy_disks[1] == Disks{""};
+       }},
+      {{"--drive", "a=" + d},
+       [d](auto& o) { return o.machine.floppy_disks[0] == Disks{d} && o.machine.drives.empty(); }},
+      {{"--drive", "B=" + d + "," + d + "/two," + d},
+       [d](auto& o) {
+         return o.machine.floppy_disks[1] == Disks{d, d + "/two", d};
+       }},
+      {{"--drive", "A=" + d, "--floppy", "B"},
+       [d](auto& o) {
+         return o.machine.floppy_disks[0] == Disks{d} && o.machine.floppy_disks[1] == Disks{""};
+       }},
       // Other drives take the whole value as one directory, commas and all.
       {{"--drive", "D=" + d + "/x,y"}, [d](auto& o) { return o.machine.drives.at('D') == d + "/x,y"; }},
-      {{"--drive", "c=" + d}, [d](auto& o) { return o.machine.drives.size() == 1 && o.machine.drives.at('C') == d; }},
+      {{"--drive", "c=" + d},
+       [d](auto& o) { return o.machine.drives.size() == 1 && o.machine.drives.at('C') == d; }},
       {{"--time", "23:59:58"}, [](auto& o) { return o.machine.start_ms_of_day == 86398000u; }},
       {{"--time", "00:00:00.5"}, [](auto& o) { return o.machine.start_ms_of_day == 500u; }},
       {{"--time", "7:05:09.07"}, [](auto& o) { return o.machine.start_ms_of_day == 25509070u; }},
@@ -76,18 +91,47 @@ TEST(Options, RefusesUnknownOptionsAndBadValues) {
   host_test::ScratchDir dir;
   const std::string d = dir.path().string();
   const std::vector<std::vector<std::string>> cases = {
-      {"--frobnicate"}, {"file.pal"}, {"-x"}, {"--headless=yes"}, {"--trace"}, {"--wav", ""},
-      {"--floppy", "C"}, {"--floppy", "AB"}, {"--floppy"}, {"--drive", "C"}, {"--drive", "C="},
-      {"--drive", "1=" + d}, {"--drive", "C=" + d + "/missing"}, {"--drive", "C=" + d, "--drive", "c=" + d},
+      {"--frobnicate"},
+      {"file.pal"},
+      {"-x"},
+      {"--headless=yes"},
+      {"--trace"},
+      {"--wav", ""},
+      {"--floppy", "C"},
+      {"--floppy", "AB"},
+      {"--floppy"},
+      {"--drive", "C"},
+      {"--drive", "C="},
+      {"--drive", "1=" + d},
+      {"--drive", "C=" + d + "/missing"},
+      {"--drive", "C=" + d, "--drive", "c=" + d},
       // Floppy stacks: every disk a directory, none empty, a drive given once.
-      {"--drive", "A=" + d + ","}, {"--drive", "A=," + d}, {"--drive", "A=" + d + ",," + d},
-      {"--drive", "B=" + d + "," + d + "/missing"}, {"--drive", "A=" + d, "--floppy", "a"},
-      {"--floppy", "B", "--drive", "B=" + d}, {"--drive", "A=" + d, "--drive", "A=" + d},
-      {"--time", "24:00:00"}, {"--time", "12:60:00"}, {"--time", "12:00:60"}, {"--time", "12:00"},
-      {"--time", "12:00:00.123"}, {"--time", "ab:cd:ef"}, {"--time", "12:00:00."}, {"--time", ""},
-      {"--cpu-speed"}, {"--cpu-speed", ""}, {"--cpu-speed", "0.09"}, {"--cpu-speed", "1000.5"},
-      {"--cpu-speed", "-6"}, {"--cpu-speed", "1e3"}, {"--cpu-speed", "6x"}, {"--cpu-speed", "."},
-      {"--cpu-speed", "1.2.3"}, {"--cpu-speed", "nan"}, {"--real-time=yes"},
+      {"--drive", "A=" + d + ","},
+      {"--drive", "A=," + d},
+      {"--drive", "A=" + d + ",," + d},
+      {"--drive", "B=" + d + "," + d + "/missing"},
+      {"--drive", "A=" + d, "--floppy", "a"},
+      {"--floppy", "B", "--drive", "B=" + d},
+      {"--drive", "A=" + d, "--drive", "A=" + d},
+      {"--time", "24:00:00"},
+      {"--time", "12:60:00"},
+      {"--time", "12:00:60"},
+      {"--time", "12:00"},
+      {"--time", "12:00:00.123"},
+      {"--time", "ab:cd:ef"},
+      {"--time", "12:00:00."},
+      {"--time", ""},
+      {"--cpu-speed"},
+      {"--cpu-speed", ""},
+      {"--cpu-speed", "0.09"},
+      {"--cpu-speed", "1000.5"},
+      {"--cpu-speed", "-6"},
+      {"--cpu-speed", "1e3"},
+      {"--cpu-speed", "6x"},
+      {"--cpu-speed", "."},
+      {"--cpu-speed", "1.2.3"},
+      {"--cpu-speed", "nan"},
+      {"--real-time=yes"},
   };
   for (const auto& args : cases) {
     host::HostOptions options;
@@ -101,7 +145,10 @@ TEST(Options, RefusesUnknownOptionsAndBadValues) {
 
 TEST(Options, AValueInAMessageCannotChangeTheTerminal) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--time", "\x1b[2J"}, {"--cpu-speed", "6\x07"}, {"--floppy", "\r\x1b]0;title\x07"}, {"--\x1b[31m"},
+      {"--time", "\x1b[2J"},
+      {"--cpu-speed", "6\x07"},
+      {"--floppy", "\r\x1b]0;title\x07"},
+      {"--\x1b[31m"},
   };
   for (const auto& args : cases) {
     host::HostOptions options;

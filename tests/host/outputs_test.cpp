@@ -1,7 +1,7 @@
 // The files the host writes: WAV recordings, PNG pictures and whole-file
 // output that never leaves a half-written target.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -33,8 +33,8 @@ constexpr uint64_t ms_ns = 1000000;
 
 struct PaceCase {
   const char* name;
-  int64_t lead_ms;  // how far PC time is ahead of the host's clock (negative: behind)
-  bool sleeps;      // whether the pacer waits
+  int64_t lead_ms;        // how far PC time is ahead of the host's clock (negative: behind)
+  bool sleeps;            // whether the pacer waits
   int64_t lead_after_ms;  // how far ahead it is once pace returns
 };
 
@@ -47,7 +47,8 @@ TEST_P(Pacing, WaitsOnlyWhenFarAhead) {
   const uint64_t start = 5000 * ms_ns;
   pacer.start(start);
   time.pass(100ms);
-  const uint64_t pc = static_cast<uint64_t>(static_cast<int64_t>(start + 100 * ms_ns) + c.lead_ms * int64_t(ms_ns));
+  const uint64_t pc =
+      static_cast<uint64_t>(static_cast<int64_t>(start + 100 * ms_ns) + c.lead_ms * int64_t(ms_ns));
   pacer.pace(pc);
   EXPECT_EQ(!time.sleeps.empty(), c.sleeps);
   const int64_t host_pc = static_cast<int64_t>(pacer.host_pc_ns(pc));
@@ -55,15 +56,15 @@ TEST_P(Pacing, WaitsOnlyWhenFarAhead) {
   EXPECT_EQ(pacer.lags_let_go(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Leads, Pacing,
-    ::testing::Values(PaceCase{"on_time", 0, false, 0}, PaceCase{"a_little_ahead", 5, false, 5},
-                      PaceCase{"at_the_most_lead", 8, false, 8},
-                      PaceCase{"far_ahead_waits_down_to_the_least_lead", 9, true, 4},
-                      PaceCase{"a_second_ahead", 1000, true, 4},
-                      PaceCase{"behind_runs_on", -50, false, -50},
-                      PaceCase{"behind_by_the_most_lag", -200, false, -200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Leads, Pacing,
+                         ::testing::Values(PaceCase{"on_time", 0, false, 0},
+                                           PaceCase{"a_little_ahead", 5, false, 5},
+                                           PaceCase{"at_the_most_lead", 8, false, 8},
+                                           PaceCase{"far_ahead_waits_down_to_the_least_lead", 9, true, 4},
+                                           PaceCase{"a_second_ahead", 1000, true, 4},
+                                           PaceCase{"behind_runs_on", -50, false, -50},
+                                           PaceCase{"behind_by_the_most_lag", -200, false, -200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pacer, FallenBehindCatchesUpWithoutWaiting) {
   FakeHostTime time;

@@ -29,7 +29,8 @@ std::vector<host_test::TraceEvent> trace_of(const ScratchDir& dir, const std::st
   return events;
 }
 
-std::vector<host_test::TraceEvent> events_of(const std::vector<host_test::TraceEvent>& all, const std::string& ev) {
+std::vector<host_test::TraceEvent> events_of(const std::vector<host_test::TraceEvent>& all,
+                                             const std::string& ev) {
   std::vector<host_test::TraceEvent> out;
   for (const auto& e : all)
     if (e.ev() == ev) out.push_back(e);
@@ -55,10 +56,11 @@ TEST_P(RepeatedRun, GivesTheSameTraceWavAndShotsByteForByte) {
     // Each | becomes a shot: the screen, the caret's blinking included.
     std::string keys;
     int shots = 0;
-    for (char ch : c.keys) keys += ch == '|' ? "<shot " + tag + std::to_string(shots++) + ".png>" : std::string(1, ch);
+    for (char ch : c.keys)
+      keys += ch == '|' ? "<shot " + tag + std::to_string(shots++) + ".png>" : std::string(1, ch);
     host_test::write_file(dir.file(tag + ".keys"), keys);
-    std::vector<std::string> args = {"--headless", "--keys", tag + ".keys", "--trace", tag + ".jsonl",
-                                     "--wav", tag + ".wav"};
+    std::vector<std::string> args = {"--headless",   "--keys", tag + ".keys", "--trace",
+                                     tag + ".jsonl", "--wav",  tag + ".wav"};
     args.insert(args.end(), more.begin(), more.end());
     return host_test::run(c.program, args, dir);
   };
@@ -85,15 +87,16 @@ TEST_P(RepeatedRun, GivesTheSameTraceWavAndShotsByteForByte) {
   EXPECT_TRUE(wav == host_test::read_file(dir.file("c.wav"))) << "at " << c.time;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, RepeatedRun,
-    ::testing::Values(
-        RepeatCase{"keybeep_beeps_and_waits", keybeep, "ab<wait 300>b<Up>b<wait 55>q", "10:00:00"},
-        RepeatCase{"keybeep_over_midnight", keybeep, "b<wait 1000>bq", "23:59:59.50"},
-        // The editor's banner, its prompt with the caret blinking during the
-        // waits, a refused key's double beep, and the way out.
-        RepeatCase{"tinta_prompt_and_caret", tinta, "r<wait 700>|abc<wait 333>|<wait 100>|<Up><Esc>q", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, RepeatedRun,
+                         ::testing::Values(RepeatCase{"keybeep_beeps_and_waits", keybeep,
+                                                      "ab<wait 300>b<Up>b<wait 55>q", "10:00:00"},
+                                           RepeatCase{"keybeep_over_midnight", keybeep, "b<wait 1000>bq",
+                                                      "23:59:59.50"},
+                                           // The editor's banner, its prompt with the caret blinking during
+                                           // the waits, a refused key's double beep, and the way out.
+                                           RepeatCase{"tinta_prompt_and_caret", tinta,
+                                                      "r<wait 700>|abc<wait 333>|<wait 100>|<Up><Esc>q", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SpeedCase {
   const char* name;
@@ -106,8 +109,8 @@ class RunAtSpeed : public ::testing::TestWithParam<SpeedCase> {};
 TEST_P(RunAtSpeed, TonesLastTheirCountsOfPassesAndTheBannerFollowsTheSpeed) {
   const SpeedCase& c = GetParam();
   ScratchDir dir;
-  const RunResult r =
-      host_test::run(keybeep, {"--headless", "--cpu-speed", c.speed, "--type", "b<wait 100>q", "--trace", "t.jsonl"}, dir);
+  const RunResult r = host_test::run(
+      keybeep, {"--headless", "--cpu-speed", c.speed, "--type", "b<wait 100>q", "--trace", "t.jsonl"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto events = trace_of(dir, "t.jsonl");
   const auto keys = events_of(events, "key");

@@ -16,7 +16,8 @@ namespace {
 
 class TmuxSession {
  public:
-  explicit TmuxSession(const host_test::ScratchDir& dir) : socket_("host_test_" + std::to_string(::getpid())), dir_(dir) {}
+  explicit TmuxSession(const host_test::ScratchDir& dir)
+      : socket_("host_test_" + std::to_string(::getpid())), dir_(dir) {}
   ~TmuxSession() { tmux("kill-server"); }
 
   int tmux(const std::string& args) {
@@ -66,8 +67,8 @@ TEST(TerminalRun, KeysTypedOnTheTerminalReachTheProgram) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   host_test::ScratchDir dir;
   TmuxSession tmux(dir);
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " TEST_PROGRAM_DIR "/keybeep 2>" + dir.file("err") +
-                              "; echo \\$? > " + dir.file("status") + "; sleep 60";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " TEST_PROGRAM_DIR "/keybeep 2>" +
+                              dir.file("err") + "; echo \\$? > " + dir.file("status") + "; sleep 60";
   ASSERT_EQ(tmux.tmux("new-session -d -s t -x 100 -y 30 \"" + command + "\""), 0);
   ASSERT_TRUE(tmux.wait_for("keybeep ready")) << tmux.pane();
   tmux.tmux("send-keys -t t a");
@@ -95,11 +96,13 @@ class KeybeepPane {
  public:
   KeybeepPane(const host_test::ScratchDir& dir, const std::string& options, const std::string& locale = "")
       : dir_(dir), tmux_(dir) {
-    const std::string inner = "echo \\$\\$ > " + dir.file("pid") + "; exec " TEST_PROGRAM_DIR "/keybeep " + options;
-    const std::string command = "ulimit -c 0; cd " + dir.path().string() + "; env -u DISPLAY -u WAYLAND_DISPLAY " + (locale.empty() ? "" : "LC_ALL=" + locale + " ") + "sh -c '" +
-                                inner + "' 2>" + dir.file("err") + "; echo \\$? > " + dir.file("status.tmp") +
-                                "; stty -a > " + dir.file("stty") + "; mv " + dir.file("status.tmp") + " " +
-                                dir.file("status") + "; sleep 60";
+    const std::string inner =
+        "echo \\$\\$ > " + dir.file("pid") + "; exec " TEST_PROGRAM_DIR "/keybeep " + options;
+    const std::string command =
+        "ulimit -c 0; cd " + dir.path().string() + "; env -u DISPLAY -u WAYLAND_DISPLAY " +
+        (locale.empty() ? "" : "LC_ALL=" + locale + " ") + "sh -c '" + inner + "' 2>" + dir.file("err") +
+        "; echo \\$? > " + dir.file("status.tmp") + "; stty -a > " + dir.file("stty") + "; mv " +
+        dir.file("status.tmp") + " " + dir.file("status") + "; sleep 60";
     started_ = tmux_.tmux("new-session -d -s t -x 100 -y 30 \"" + command + "\"") == 0;
   }
   // Waits until keybeep runs, ready for keys, with the terminal raw.
@@ -144,10 +147,10 @@ TEST(TerminalRun, TheTerminalsKeysAreDecoded) {
   KeybeepPane pane(dir, "");
   ASSERT_TRUE(pane.ready());
   const TmuxKeyCase cases[] = {
-      {"Up", "key 72 ext"},   {"Down", "key 80 ext"},  {"Left", "key 75 ext"},    {"Right", "key 77 ext"},
-      {"Home", "key 71 ext"}, {"End", "key 79 ext"},   {"PageUp", "key 73 ext"},  {"DC", "key 83 ext"},
-      {"F1", "key 59 ext"},   {"F4", "key 62 ext"},    {"F10", "key 68 ext"},     {"F12", "key 134 ext"},
-      {"BSpace", "key 8"},    {"Enter", "key 13"},     {"Escape", "key 27"},
+      {"Up", "key 72 ext"},   {"Down", "key 80 ext"}, {"Left", "key 75 ext"},   {"Right", "key 77 ext"},
+      {"Home", "key 71 ext"}, {"End", "key 79 ext"},  {"PageUp", "key 73 ext"}, {"DC", "key 83 ext"},
+      {"F1", "key 59 ext"},   {"F4", "key 62 ext"},   {"F10", "key 68 ext"},    {"F12", "key 134 ext"},
+      {"BSpace", "key 8"},    {"Enter", "key 13"},    {"Escape", "key 27"},
   };
   for (const TmuxKeyCase& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -187,15 +190,16 @@ TEST_P(TerminalLocale, TypedCharactersTravelAsTheLocaleHasThem) {
   EXPECT_EQ(host_test::read_file(dir.file("status")), "0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, TerminalLocale,
-    testing::Values(
-        // e acute, alpha, a box corner: their code page bytes, shown as glyphs.
-        LocaleCase{"Utf8", "C.UTF-8", "\xC3\xA9\xCE\xB1\xE2\x95\x94",
-                   "key 130 \xC3\xA9\nkey 224 \xCE\xB1\nkey 201 \xE2\x95\x94\n"},
-        // Each byte a key of its own; the lone bytes show as nothing on the pane.
-        LocaleCase{"OtherThanUtf8", "C", "\xC3\xA9", "key 195\nkey 169\n"}),
-    [](const testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalLocale,
+                         testing::Values(
+                             // e acute, alpha, a box corner: their code page bytes, shown as glyphs.
+                             LocaleCase{"Utf8", "C.UTF-8", "\xC3\xA9\xCE\xB1\xE2\x95\x94",
+                                        "key 130 \xC3\xA9\nkey 224 \xCE\xB1\nkey 201 \xE2\x95\x94\n"},
+                             // Each byte a key of its own; the lone bytes show as nothing on the pane.
+                             LocaleCase{"OtherThanUtf8", "C", "\xC3\xA9", "key 195\nkey 169\n"}),
+                         [](const testing::TestParamInfo<LocaleCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(TerminalRun, CtrlF4ChangesTheDiskAndTypesNothing) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
@@ -249,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                          testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
                                          SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGUSR1", SIGUSR1},
                                          SignalCase{"SIGSEGV", SIGSEGV}),
-                         [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(TerminalRun, AStopPutsTheTerminalBackAndContinuingTakesItAgain) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";

@@ -34,17 +34,25 @@ TEST(TerminalKeys, SequencesBecomeExtendedKeysAndBytesThemselves) {
       {"\x1bOA", {x + 72}},
       {"\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {x + 71, x + 79, x + 73, x + 81, x + 82, x + 83}},
       {"\x1bOP\x1b[15~\x1b[21~\x1b[23~\x1b[24~", {x + 59, x + 63, x + 68, x + 133, x + 134}},
-      {"\x1b", {27}},             // a lone Esc, once nothing follows
+      {"\x1b", {27}},  // a lone Esc, once nothing follows
       {"\x1b\x1b[A", {27, x + 72}},
       {"\x1b\x1b", {27, 27}},
       {"\x1b[\x1b[A", {27, '[', x + 72}},  // an Esc cuts a sequence short
       {"\x1bq", {27, 'q'}},
-      {"\x1b[1;5A" "z", {'z'}},   // a modified key we do not know is dropped
-      {"\x1b[", {27, '['}},       // unfinished when the input pauses
+      {"\x1b[1;5A"
+       "z",
+       {'z'}},               // a modified key we do not know is dropped
+      {"\x1b[", {27, '['}},  // unfinished when the input pauses
       // Ctrl+F4 and Ctrl+Shift+F4 as xterm, VT220 and rxvt send them.
-      {"\x1b[1;5S" "\x1b[14;5~" "\x1b[14^", {disk, disk, disk}},
-      {"\x1b[1;6S" "\x1b[14;6~" "\x1b[14@", {disk + 1, disk + 1, disk + 1}},
-      {"\x1b[1;3S", {}},          // Alt+F4 is no key of ours
+      {"\x1b[1;5S"
+       "\x1b[14;5~"
+       "\x1b[14^",
+       {disk, disk, disk}},
+      {"\x1b[1;6S"
+       "\x1b[14;6~"
+       "\x1b[14@",
+       {disk + 1, disk + 1, disk + 1}},
+      {"\x1b[1;3S", {}},  // Alt+F4 is no key of ours
   };
   for (const DecodeCase& c : cases)
     EXPECT_EQ(decode(c.bytes, false), c.keys) << c.bytes + (c.bytes[0] == 27 ? 1 : 0);
@@ -64,14 +72,24 @@ TEST(TerminalKeys, Utf8CharactersBecomeCodePage437Bytes) {
   const DecodeCase cases[] = {
       {"\xC3\xA9t\xC3\xA9", {0x82, 't', 0x82}},
       {"\xCE\xB1\xE2\x96\x91\xC2\xA3", {0xE0, 0xB0, 0x9C}},
-      {"\xE2\x82\xAC" "a\xF0\x9F\x98\x80", {'a'}},  // no euro sign or emoji in the code page
-      {"\x80\xBF" "a", {'a'}},                      // stray continuation bytes
-      {"\xC3" "a", {'a'}},                          // cut short by a plain byte
-      {"\xC3\x1B[A", {x + 72}},                     // cut short by a sequence
-      {"\xC1\x81\xE0\x83\xA9" "b", {'b'}},          // overlong forms
-      {"\xED\xA0\x80" "c", {'c'}},                  // a surrogate
-      {"\x1B\xC3\xA9", {27, 0x82}},                 // Alt+letter as Esc and the letter
-      {"d\xE2\x96", {'d'}},                         // unfinished when the input pauses
+      {"\xE2\x82\xAC"
+       "a\xF0\x9F\x98\x80",
+       {'a'}},  // no euro sign or emoji in the code page
+      {"\x80\xBF"
+       "a",
+       {'a'}},  // stray continuation bytes
+      {"\xC3"
+       "a",
+       {'a'}},                   // cut short by a plain byte
+      {"\xC3\x1B[A", {x + 72}},  // cut short by a sequence
+      {"\xC1\x81\xE0\x83\xA9"
+       "b",
+       {'b'}},  // overlong forms
+      {"\xED\xA0\x80"
+       "c",
+       {'c'}},                       // a surrogate
+      {"\x1B\xC3\xA9", {27, 0x82}},  // Alt+letter as Esc and the letter
+      {"d\xE2\x96", {'d'}},          // unfinished when the input pauses
   };
   for (const DecodeCase& c : cases) EXPECT_EQ(decode(c.bytes, true), c.keys) << c.bytes;
 }

@@ -78,8 +78,8 @@ TEST_F(TraceTest, EachEventIsOneObjectWithItsFieldsAndTheTimeLast) {
 }
 
 TEST_F(TraceTest, NamesWithQuotesControlAndHighBytesStayValidAndReadBack) {
-  const std::string names[] = {"A\"B", "back\\slash", "tab\there", "nl\nx", std::string("\x01\x1f\x7f", 3),
-                               "\x80\xE9\xFF", ""};
+  const std::string names[] = {
+      "A\"B", "back\\slash", "tab\there", "nl\nx", std::string("\x01\x1f\x7f", 3), "\x80\xE9\xFF", ""};
   for (const std::string& n : names) trace_.file_opened("open", n);
   const std::vector<std::string> got = lines();
   ASSERT_EQ(got.size(), std::size(names));
@@ -105,7 +105,8 @@ TEST_F(TraceTest, FollowsTheMachineWhenAttached) {
   const std::vector<std::string> got = lines();
   ASSERT_GE(got.size(), 2u);
   EXPECT_NE(got.front().find("{\"ev\":\"mode\",\"mode\":18,"), std::string::npos) << got.front();
-  EXPECT_NE(got.back().find("{\"ev\":\"dac\",\"reg\":5,\"r\":1,\"g\":2,\"b\":3,"), std::string::npos) << got.back();
+  EXPECT_NE(got.back().find("{\"ev\":\"dac\",\"reg\":5,\"r\":1,\"g\":2,\"b\":3,"), std::string::npos)
+      << got.back();
 }
 
 TEST(TraceFile, AnUnwritablePathIsRefusedWithAMessage) {

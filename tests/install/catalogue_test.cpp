@@ -78,9 +78,18 @@ TEST(Catalogue, WalkCreatesEveryDirectoryBeforeAGroupEntersIt) {
 }
 
 TEST(Catalogue, CompleteWalkGivesTheProductsTree) {
-  std::set<std::string> want = {"RV.EXE", "RQ.EXE", "SNAPPER.COM", "RZ.EXE", "TINTA.EXE",
-                                "BESTHUES", "LINKABLE\\", "LINKABLE\\C\\", "LINKABLE\\FTN\\",
-                                "LINKABLE\\QBASIC\\", "LINKABLE\\PASCAL\\", "SAMPLE\\",
+  std::set<std::string> want = {"RV.EXE",
+                                "RQ.EXE",
+                                "SNAPPER.COM",
+                                "RZ.EXE",
+                                "TINTA.EXE",
+                                "BESTHUES",
+                                "LINKABLE\\",
+                                "LINKABLE\\C\\",
+                                "LINKABLE\\FTN\\",
+                                "LINKABLE\\QBASIC\\",
+                                "LINKABLE\\PASCAL\\",
+                                "SAMPLE\\",
                                 "LINKABLE\\PASCAL\\LDSNAP.OBJ"};
   for (const char* model : {"SMALL", "COMPACT", "LARGE"}) {
     const std::string dir = std::string("LINKABLE\\C\\") + model + "\\";

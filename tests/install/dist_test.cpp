@@ -28,9 +28,8 @@ class Dist : public ::testing::Test {
   void TearDown() override { install_test::remove_tree(dir_); }
 
   support::RunResult make(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> args = {"--out", dir_ + "/dist", "--tinta", dir_ + "/tinta",
-                                     "--hlsdac", dir_ + "/hlsdac.o", "--besthues",
-                                     dir_ + "/besthues"};
+    std::vector<std::string> args = {"--out",    dir_ + "/dist",     "--tinta",    dir_ + "/tinta",
+                                     "--hlsdac", dir_ + "/hlsdac.o", "--besthues", dir_ + "/besthues"};
     args.insert(args.end(), more.begin(), more.end());
     return support::run_program(dist_disks, args, dir_);
   }
@@ -130,7 +129,9 @@ TEST_F(Dist, MissingInputsAndBadArgumentsAreReported) {
 TEST(HlsdacObject, IsOneRelocatableObjectDefiningTheRoutine) {
   const std::string object = support::read_file(std::string(BUILD_DIR) + "/HLSDAC.OBJ");
   ASSERT_GE(object.size(), 18u);
-  EXPECT_EQ(object.substr(0, 4), "\x7f" "ELF");
+  EXPECT_EQ(object.substr(0, 4),
+            "\x7f"
+            "ELF");
   EXPECT_EQ(object[16], 1) << "not a relocatable object";  // e_type ET_REL, little-endian
   FILE* symbols = popen(("nm " + std::string(BUILD_DIR) + "/HLSDAC.OBJ 2>/dev/null").c_str(), "r");
   ASSERT_NE(symbols, nullptr);

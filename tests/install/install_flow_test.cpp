@@ -72,8 +72,7 @@ TEST_F(InstallFlow, PartialInstallationInOneProcess) {
   start();
   type("2\r\r\ryx");
   EXPECT_EQ(run_installer(), install_done_status);
-  EXPECT_EQ(support::read_file(path("C/RV/LINKABLE/QBASIC/VBIOSX.OBJ")),
-            "LINKABLE\\QBASIC\\VBIOSX.OBJ");
+  EXPECT_EQ(support::read_file(path("C/RV/LINKABLE/QBASIC/VBIOSX.OBJ")), "LINKABLE\\QBASIC\\VBIOSX.OBJ");
   EXPECT_FALSE(support::exists(path("C/RV/RVTMP")));
   // The user is left on the target drive in the target directory.
   EXPECT_EQ(pc::machine().dos.drives.current(), 'C');
@@ -89,8 +88,7 @@ struct MessageCase {
   int stretches;  // of divisor 1331
 };
 
-class ShowMessage : public install_test::InstallPc,
-                    public ::testing::WithParamInterface<MessageCase> {};
+class ShowMessage : public install_test::InstallPc, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(ShowMessage, WritesTheTextAsItStandsThenItsTone) {
   const MessageCase& c = GetParam();
@@ -103,8 +101,8 @@ TEST_P(ShowMessage, WritesTheTextAsItStandsThenItsTone) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, ShowMessage,
     ::testing::Values(
-        MessageCase{"table_entry_with_its_tone", 6, 1, "ignored",
-                    "Path does not exist.  Create it (Y/N)?\n", 2},
+        MessageCase{"table_entry_with_its_tone", 6, 1, "ignored", "Path does not exist.  Create it (Y/N)?\n",
+                    2},
         MessageCase{"first_entry", 0, 0, nullptr, "Invalid path specification.\n", 2},
         MessageCase{"last_entry", 10, 0, nullptr, "Failure to designate installation drive.\n", 2},
         MessageCase{"given_text_single_beep", -1, 1, "Enter a drive\n?_", "Enter a drive\n?_", 1},

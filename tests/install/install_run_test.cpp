@@ -133,11 +133,11 @@ class InstallRun : public ::testing::Test {
     support::write_file(path("in/tinta"), "TINTA program");
     support::write_file(path("in/hlsdac"), "HLSDAC module");
     support::write_file(path("in/besthues"), "BESTHUES library\r\n");
-    const support::RunResult made = support::run_program(
-        std::string(BUILD_DIR) + "/tools/dist_disks",
-        {"--out", root_, "--tinta", path("in/tinta"), "--hlsdac", path("in/hlsdac"),
-         "--besthues", path("in/besthues")},
-        root_);
+    const support::RunResult made =
+        support::run_program(std::string(BUILD_DIR) + "/tools/dist_disks",
+                             {"--out", root_, "--tinta", path("in/tinta"), "--hlsdac", path("in/hlsdac"),
+                              "--besthues", path("in/besthues")},
+                             root_);
     ASSERT_EQ(made.status, 0) << made.err;
   }
   void TearDown() override {
@@ -152,13 +152,12 @@ class InstallRun : public ::testing::Test {
   // The drives of a run: DISK1 and DISK2 in A, C and D; `more` adds or
   // replaces options.
   Outcome run(const std::string& keys, const std::vector<std::string>& more = {},
-          const std::string& floppy = "--drive=A=DISK1,DISK2") {
+              const std::string& floppy = "--drive=A=DISK1,DISK2") {
     for (const char* dir : {"DISK1", "DISK2", "OUTSIDE"})
       if (!untouched_.count(dir)) untouched_[dir] = snapshot(path(dir));
     support::write_file(path("keys.txt"), keys);
-    std::vector<std::string> args = {"--headless", "--keys",  "keys.txt",   "--trace",
-                                     "trace.jsonl", "--screen", "screen.txt", "--drive=C=C",
-                                     "--drive=D=D"};
+    std::vector<std::string> args = {"--headless", "--keys",     "keys.txt",    "--trace",    "trace.jsonl",
+                                     "--screen",   "screen.txt", "--drive=C=C", "--drive=D=D"};
     if (!floppy.empty()) args.push_back(floppy);
     args.insert(args.end(), more.begin(), more.end());
     std::remove(path("screen.txt").c_str());
@@ -183,8 +182,8 @@ class InstallRun : public ::testing::Test {
 
   // The copy commands of the catalogue's files on `disks` (0, 1) from
   // drive `drive`, the scratch file in `target`.
-  static std::vector<std::string> copies(std::vector<int> disks, const std::string& target,
-                                         char drive = 'A', bool frames = true) {
+  static std::vector<std::string> copies(std::vector<int> disks, const std::string& target, char drive = 'A',
+                                         bool frames = true) {
     std::vector<std::string> out;
     for (const CatalogueEntry& e : catalogue_entries()) {
       if (e.directory) continue;
@@ -316,27 +315,27 @@ TEST_P(DriveEntry, AcceptsAOrBAlone) {
   EXPECT_EQ(r.out, start + (c.accepted ? path_prompt : "Illegal drive specified.\n" + press_key));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, DriveEntry,
-    ::testing::Values(DriveCase{"default_a", "<Enter>", "A", true},
-                      DriveCase{"lower_a", "<Backspace>a<Enter>", "A a", true},
-                      DriveCase{"lower_b", "<Backspace>b<Enter>", "A b", true},
-                      DriveCase{"upper_b", "<Backspace>B<Enter>", "A B", true},
-                      DriveCase{"c_rejected", "<Backspace>C<Enter>", "A C", false},
-                      DriveCase{"two_letters", "B<Enter>", "AB", false},
-                      DriveCase{"cut_at_blank", " B<Enter>", "A B", true},
-                      DriveCase{"deleted_default", "<Backspace><Enter>", "A ", false},
-                      DriveCase{"digit", "<Backspace>1<Enter>", "A 1", false},
-                      DriveCase{"code_above_127", "<Backspace><code 193><Enter>", "A \xc1", false}),
-    [](const ::testing::TestParamInfo<DriveCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Entries, DriveEntry,
+                         ::testing::Values(DriveCase{"default_a", "<Enter>", "A", true},
+                                           DriveCase{"lower_a", "<Backspace>a<Enter>", "A a", true},
+                                           DriveCase{"lower_b", "<Backspace>b<Enter>", "A b", true},
+                                           DriveCase{"upper_b", "<Backspace>B<Enter>", "A B", true},
+                                           DriveCase{"c_rejected", "<Backspace>C<Enter>", "A C", false},
+                                           DriveCase{"two_letters", "B<Enter>", "AB", false},
+                                           DriveCase{"cut_at_blank", " B<Enter>", "A B", true},
+                                           DriveCase{"deleted_default", "<Backspace><Enter>", "A ", false},
+                                           DriveCase{"digit", "<Backspace>1<Enter>", "A 1", false},
+                                           DriveCase{"code_above_127", "<Backspace><code 193><Enter>",
+                                                     "A \xc1", false}),
+                         [](const ::testing::TestParamInfo<DriveCase>& info) { return info.param.name; });
 
 TEST_F(InstallRun, ThreeBadDrivesEndTheRun) {
   const Outcome r = run("1<Enter><Backspace>C<Enter>x<Backspace><Enter>xB<Enter>x");
   EXPECT_EQ(r.status, 1);
   const std::string illegal = "Illegal drive specified.\n" + press_key;
-  EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen("A C") + illegal + drive_screen("A ") +
-                       illegal + drive_screen("AB") + illegal + "\n" +
-                       "Failure to designate installation drive.\n" + with_errors);
+  EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen("A C") + illegal + drive_screen("A ") + illegal +
+                       drive_screen("AB") + illegal + "\n" + "Failure to designate installation drive.\n" +
+                       with_errors);
   EXPECT_EQ(r.screen, screen_of(drive_screen("AB") + illegal + "\n" +
                                 "Failure to designate installation drive.\n" + with_errors));
   EXPECT_TRUE(r.commands.empty());
@@ -345,8 +344,8 @@ TEST_F(InstallRun, ThreeBadDrivesEndTheRun) {
 TEST_F(InstallRun, DriveBPutsItsLetterIntoTheCheckFilesAndCommands) {
   const Outcome r = run("2<Enter><Backspace>b<Enter><Enter>yx", {"--drive=B=DISK1,DISK2"}, "");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, opening + menu_line("2") + drive_screen("A b") + path_screen() +
-                       create_question + insert_disk(1, 'B') + complete);
+  EXPECT_EQ(r.out, opening + menu_line("2") + drive_screen("A b") + path_screen() + create_question +
+                       insert_disk(1, 'B') + complete);
   EXPECT_EQ(r.commands, copies({0}, "C:\\RV", 'B', false));
 }
 
@@ -386,7 +385,7 @@ class PathEntry : public InstallRun, public ::testing::WithParamInterface<PathCa
 TEST_P(PathEntry, IsRefusedWithItsMessage) {
   const PathCase& c = GetParam();
   const Outcome r = run("2<Enter><Enter>" + typed_path(c.typed) + "x" + typed_path(c.typed) + "x" +
-                    typed_path(c.typed) + "x");
+                        typed_path(c.typed) + "x");
   EXPECT_EQ(r.status, 1);
   const std::string attempt = path_screen(edited_path(c.typed)) + c.message + press_key;
   EXPECT_EQ(r.out, opening + menu_line("2") + drive_screen() + attempt + attempt + attempt + "\n" +
@@ -502,9 +501,8 @@ TEST_F(InstallRun, WrongDiskThreeTimesEndsTheRunAndKeepsTheScratchFile) {
   EXPECT_EQ(r.status, 1);
   const std::string wrong = "Wrong/Bad disk in drive.\n";
   EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen() + path_screen() + create_question +
-                       insert_disk(1) + insert_disk(2) + wrong + insert_disk(2) + wrong +
-                       insert_disk(2) + wrong + "Failure to read distribution disk.\n" +
-                       with_errors);
+                       insert_disk(1) + insert_disk(2) + wrong + insert_disk(2) + wrong + insert_disk(2) +
+                       wrong + "Failure to read distribution disk.\n" + with_errors);
   // Disk 1 is in: its files are there, the scratch file holds the last
   // copy's words.
   EXPECT_EQ(support::read_file(path("C/RV/RVTMP")), "        1 file(s) copied\r\n");
@@ -554,8 +552,8 @@ TEST_F(InstallRun, DirectoryThatCannotBeEnteredEndsTheRunWithTheScratchFileLeft)
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, opening + menu_line("2") + drive_screen() + path_screen() + insert_disk(1) +
                        "File/Path cannot be found.\n" + with_errors);
-  EXPECT_EQ(r.commands, (std::vector<std::string>{"copy A:\\RV.EXE > C:\\RV\\RVTMP",
-                                                  "copy A:\\RQ.EXE > C:\\RV\\RVTMP"}));
+  EXPECT_EQ(r.commands,
+            (std::vector<std::string>{"copy A:\\RV.EXE > C:\\RV\\RVTMP", "copy A:\\RQ.EXE > C:\\RV\\RVTMP"}));
   EXPECT_EQ(support::read_file(path("C/RV/RVTMP")), "        1 file(s) copied\r\n");
 }
 
@@ -618,8 +616,8 @@ TEST_P(HostileEntries, NeverCrashHangOrWriteOutsideTheDrives) {
       << "status " << r.status << ": " << r.err;
   std::vector<std::string> beside = support::entries(root_);
   std::sort(beside.begin(), beside.end());
-  EXPECT_EQ(beside, (std::vector<std::string>{"C", "D", "DISK1", "DISK2", "OUTSIDE", "in",
-                                              "keys.txt", "screen.txt", "trace.jsonl"}));
+  EXPECT_EQ(beside, (std::vector<std::string>{"C", "D", "DISK1", "DISK2", "OUTSIDE", "in", "keys.txt",
+                                              "screen.txt", "trace.jsonl"}));
   EXPECT_EQ(support::read_file(path("OUTSIDE/SECRET")), "secret");
   EXPECT_EQ(support::entries(path("OUTSIDE")).size(), 2u);
 }
@@ -639,24 +637,18 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"control_characters_path", "", "C:\\" + codes({1, 2, 8, 10, 13}) + "X"},
         HostileCase{"codes_above_127_drive", codes({193}), ""},
         HostileCase{"codes_above_127_path", "", "C:\\" + codes({128, 233, 255}) + "." + codes({153})},
-        HostileCase{"drive_bracket", "[", "[:\\RV"},
-        HostileCase{"drive_at_sign", "@", "@:\\RV"},
-        HostileCase{"drive_backquote", "`", "`:\\RV"},
-        HostileCase{"drive_brace", "{", "{:\\RV"},
+        HostileCase{"drive_bracket", "[", "[:\\RV"}, HostileCase{"drive_at_sign", "@", "@:\\RV"},
+        HostileCase{"drive_backquote", "`", "`:\\RV"}, HostileCase{"drive_brace", "{", "{:\\RV"},
         HostileCase{"drive_above_127", "", codes({225}) + ":\\RV"},
         HostileCase{"drive_not_mounted", "", "Q:\\RV"},
         HostileCase{"dots_above_the_root", "", "C:\\..\\..\\..\\RV"},
         HostileCase{"dots_out_of_another_drive", "", "D:\\..\\..\\ESCAPE"},
         HostileCase{"dots_in_the_middle", "", "C:\\RV\\..\\..\\UP"},
-        HostileCase{"link_out_of_the_drive", "", "C:\\LINK\\RV"},
-        HostileCase{"link_itself", "", "C:\\LINK"},
-        HostileCase{"link_to_a_file_outside", "", "C:\\LEAK"},
-        HostileCase{"dangling_link", "", "C:\\DANGLE"},
-        HostileCase{"wildcards", "", "C:\\R*V?"},
-        HostileCase{"device_name", "", "C:\\NUL"},
+        HostileCase{"link_out_of_the_drive", "", "C:\\LINK\\RV"}, HostileCase{"link_itself", "", "C:\\LINK"},
+        HostileCase{"link_to_a_file_outside", "", "C:\\LEAK"}, HostileCase{"dangling_link", "", "C:\\DANGLE"},
+        HostileCase{"wildcards", "", "C:\\R*V?"}, HostileCase{"device_name", "", "C:\\NUL"},
         HostileCase{"doubled_backslashes", "", "C:\\\\RV\\\\"},
-        HostileCase{"quotes_and_percent", "", "C:\\\"%RV%\""},
-        HostileCase{"slashes", "", "C:/RV/../X"},
+        HostileCase{"quotes_and_percent", "", "C:\\\"%RV%\""}, HostileCase{"slashes", "", "C:/RV/../X"},
         HostileCase{"drive_only", "", "C:"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 

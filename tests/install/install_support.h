@@ -28,8 +28,7 @@ using support::remove_tree;
 
 // Every file and directory below `dir`, as "SUB/NAME" ("SUB/" for a
 // directory), sorted.
-inline void list_tree(const std::string& dir, const std::string& prefix,
-                      std::vector<std::string>& out) {
+inline void list_tree(const std::string& dir, const std::string& prefix, std::vector<std::string>& out) {
   for (const std::string& name : support::entries(dir)) {
     const std::string path = dir + "/" + name;
     struct stat st;

@@ -20,11 +20,11 @@ class InstallTerminal : public ::testing::Test {
     root_ = install_test::make_scratch_dir();
     for (const char* d : {"C", "in"}) mkdir(path(d).c_str(), 0755);
     for (const char* f : {"tinta", "hlsdac", "besthues"}) support::write_file(path("in/") + f, f);
-    const support::RunResult made = support::run_program(
-        std::string(BUILD_DIR) + "/tools/dist_disks",
-        {"--out", root_, "--tinta", path("in/tinta"), "--hlsdac", path("in/hlsdac"), "--besthues",
-         path("in/besthues")},
-        root_);
+    const support::RunResult made =
+        support::run_program(std::string(BUILD_DIR) + "/tools/dist_disks",
+                             {"--out", root_, "--tinta", path("in/tinta"), "--hlsdac", path("in/hlsdac"),
+                              "--besthues", path("in/besthues")},
+                             root_);
     ASSERT_EQ(made.status, 0) << made.err;
   }
   void TearDown() override {
@@ -37,7 +37,8 @@ class InstallTerminal : public ::testing::Test {
 
 TEST_F(InstallTerminal, CompleteInstallationTypedOnTheTerminal) {
   support::TmuxSession tmux("install_test", path("pane.txt"));
-  const std::string command = "cd " + root_ + " && env -u DISPLAY -u WAYLAND_DISPLAY " BUILD_DIR
+  const std::string command = "cd " + root_ +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY " BUILD_DIR
                               "/reelsmith-install --drive A=DISK1,DISK2 --drive C=C 2>err;"
                               " echo $? > status; sleep 60";
   ASSERT_TRUE(tmux.start(command));

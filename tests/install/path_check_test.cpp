@@ -65,24 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"existing_with_backslash", "C:\\EXISTS\\", "", 0, "", {}, 'C', {}, {}},
         PathCase{"root", "C:\\", "", 0, "", {}, 'C', {}, {}},
         PathCase{"created_on_yes", "C:\\NEW", "y", 0, question, {}, 'C', {"C/NEW"}, {}},
-        PathCase{"created_on_upper_yes", "C:\\EXISTS\\NEW", "Y", 0, question, {}, 'C',
-                 {"C/EXISTS/NEW"}, {}},
+        PathCase{"created_on_upper_yes", "C:\\EXISTS\\NEW", "Y", 0, question, {}, 'C', {"C/EXISTS/NEW"}, {}},
         PathCase{"removed_on_no", "C:\\NEW", "n", 4, question, {}, 'C', {}, {"C/NEW"}},
         // Other keys beep and the question waits on.
         PathCase{"other_keys_wait", "C:\\NEW", "x1\rN", 4, question, {}, 'C', {}, {"C/NEW"}},
-        PathCase{"parent_missing", "C:\\MISSING\\NEW", "", 1, invalid_path, {}, 'C', {},
-                 {"C/MISSING"}},
-        PathCase{"file_in_the_way", "C:\\FILE", "", 5, "File/Path cannot be found.\n", {}, 'C', {},
-                 {}},
+        PathCase{"parent_missing", "C:\\MISSING\\NEW", "", 1, invalid_path, {}, 'C', {}, {"C/MISSING"}},
+        PathCase{"file_in_the_way", "C:\\FILE", "", 5, "File/Path cannot be found.\n", {}, 'C', {}, {}},
         // Characters no DOS name holds: nothing is made.
         PathCase{"wildcards", "C:\\R*V?", "", 1, invalid_path, {}, 'C', {}, {"C/R*V?"}},
         PathCase{"quote", "C:\\A\"B", "", 1, invalid_path, {}, 'C', {}, {"C/A\"B"}},
         PathCase{"control_character", "C:\\A\x01", "", 1, invalid_path, {}, 'C', {}, {"C/A\x01"}},
         // Names that exist but cannot be entered, as the copying would find.
-        PathCase{"dangling_link", "C:\\DANGLE", "", 5, "File/Path cannot be found.\n", {}, 'C', {},
-                 {}},
-        PathCase{"link_out_of_the_drive", "C:\\OUT", "", 5, "File/Path cannot be found.\n", {}, 'C',
-                 {}, {}},
+        PathCase{"dangling_link", "C:\\DANGLE", "", 5, "File/Path cannot be found.\n", {}, 'C', {}, {}},
+        PathCase{"link_out_of_the_drive", "C:\\OUT", "", 5, "File/Path cannot be found.\n", {}, 'C', {}, {}},
         PathCase{"no_drive", "RV", "", 2, invalid_drive, {}, 'C', {}, {}},
         PathCase{"root_without_drive", "\\RV", "", 2, invalid_drive, {}, 'C', {}, {}},
         PathCase{"digit_for_drive", "1:\\RV", "", 2, invalid_drive, {}, 'C', {}, {}},
@@ -109,20 +104,32 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"other_drive_alone", "D:", "", 1, invalid_path, {}, 'C', {}, {}},
         PathCase{"empty_drive_b", "B:\\RV", "", 3, "Drive will not respond.\n", {}, 'C', {}, {}},
         PathCase{"source_floppy_itself", "A:\\RV", "", 2, invalid_drive, {}, 'C', {}, {"DISK1/RV"}},
-        PathCase{"source_floppy_lower_case", "a:\\RV", "", 2, invalid_drive, {}, 'C', {},
-                 {"DISK1/RV"}},
+        PathCase{"source_floppy_lower_case", "a:\\RV", "", 2, invalid_drive, {}, 'C', {}, {"DISK1/RV"}},
         PathCase{"other_disk_accepted", "D:\\RV", "y", 0, question, {"D:"}, 'D', {"D/RV"}, {}},
         PathCase{"other_disk_existing", "D:\\EXISTS", "", 0, "", {"D:"}, 'D', {}, {}},
-        PathCase{"other_disk_declined", "D:\\RV", "n", 4, question, {"D:", "C:"}, 'C', {},
-                 {"D/RV"}},
-        PathCase{"other_disk_rejected", "D:\\MISSING\\RV", "", 1, invalid_path, {"D:", "C:"}, 'C',
-                 {}, {"D/MISSING"}},
+        PathCase{"other_disk_declined", "D:\\RV", "n", 4, question, {"D:", "C:"}, 'C', {}, {"D/RV"}},
+        PathCase{"other_disk_rejected",
+                 "D:\\MISSING\\RV",
+                 "",
+                 1,
+                 invalid_path,
+                 {"D:", "C:"},
+                 'C',
+                 {},
+                 {"D/MISSING"}},
         // A lower-case letter is another drive part than the C: the current
         // directory begins with, so the drive is "switched" to itself.
         PathCase{"lower_case_current_drive", "c:\\EXISTS", "", 0, "", {"c:"}, 'C', {}, {}},
         PathCase{"lower_case_other_drive", "d:\\RV", "Y", 0, question, {"d:"}, 'D', {"D/RV"}, {}},
-        PathCase{"drive_not_mounted", "E:\\RV", "", 1,
-                 "Invalid drive specification\n" + invalid_path, {"E:", "C:"}, 'C', {}, {}},
+        PathCase{"drive_not_mounted",
+                 "E:\\RV",
+                 "",
+                 1,
+                 "Invalid drive specification\n" + invalid_path,
+                 {"E:", "C:"},
+                 'C',
+                 {},
+                 {}},
         // Dots never lead out of the drive.
         PathCase{"dots_above_the_root", "C:\\..\\..\\UP", "y", 0, question, {}, 'C', {"C/UP"}, {}}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
@@ -131,7 +138,9 @@ class PathQuestion : public install_test::InstallPc {};
 
 TEST_F(PathQuestion, OnlyYAndNAnswerAndOthersBeep) {
   start();
-  type("q\x1b" "7y");
+  type(
+      "q\x1b"
+      "7y");
   EXPECT_EQ(check_target_path("C:\\NEW"), 0);
   // Tone 2 for the three refused keys; the question itself sounds it too.
   EXPECT_EQ(stretches_1331(), 2 * 4);

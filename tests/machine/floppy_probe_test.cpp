@@ -38,29 +38,29 @@ TEST_P(FloppyProbe, AnswersFromTheDiskBios) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FloppyProbe,
-    ::testing::Values(
-        // A diskette answers, though the verify of sector 0 reports an error.
-        ProbeCase{'a', true, false, 0, true}, ProbeCase{'A', true, false, 0, true},
-        ProbeCase{'b', false, true, 0, true},
-        // An empty drive times out.
-        ProbeCase{'B', true, false, -1, true}, ProbeCase{'b', true, false, -1, true},
-        ProbeCase{'A', false, true, -1, true},
-        // Other drives are not floppies: 0 at once, with or without disks.
-        ProbeCase{'c', false, false, 0, false}, ProbeCase{'C', false, false, 0, false},
-        ProbeCase{'D', false, false, 0, false}, ProbeCase{'z', false, false, 0, false},
-        ProbeCase{'1', false, false, 0, false}, ProbeCase{'@', false, false, 0, false},
-        ProbeCase{'\0', false, false, 0, false}),
-    // "a_disk_in_A", "code_40h_no_disk": the letter asked for and the drives
-    // that hold a disk.
-    [](const ::testing::TestParamInfo<ProbeCase>& info) {
-      const ProbeCase& c = info.param;
-      const unsigned char letter = static_cast<unsigned char>(c.letter);
-      std::string name = std::isalnum(letter) ? std::string(1, c.letter) : "code_" + support::hex(letter);
-      if (!c.disk_a && !c.disk_b) return name + "_no_disk";
-      return name + "_disk_in_" + (c.disk_a ? "A" : "") + (c.disk_b ? "B" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Table, FloppyProbe,
+                         ::testing::Values(
+                             // A diskette answers, though the verify of sector 0 reports an error.
+                             ProbeCase{'a', true, false, 0, true}, ProbeCase{'A', true, false, 0, true},
+                             ProbeCase{'b', false, true, 0, true},
+                             // An empty drive times out.
+                             ProbeCase{'B', true, false, -1, true}, ProbeCase{'b', true, false, -1, true},
+                             ProbeCase{'A', false, true, -1, true},
+                             // Other drives are not floppies: 0 at once, with or without disks.
+                             ProbeCase{'c', false, false, 0, false}, ProbeCase{'C', false, false, 0, false},
+                             ProbeCase{'D', false, false, 0, false}, ProbeCase{'z', false, false, 0, false},
+                             ProbeCase{'1', false, false, 0, false}, ProbeCase{'@', false, false, 0, false},
+                             ProbeCase{'\0', false, false, 0, false}),
+                         // "a_disk_in_A", "code_40h_no_disk": the letter asked for and the drives
+                         // that hold a disk.
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) {
+                           const ProbeCase& c = info.param;
+                           const unsigned char letter = static_cast<unsigned char>(c.letter);
+                           std::string name = std::isalnum(letter) ? std::string(1, c.letter)
+                                                                   : "code_" + support::hex(letter);
+                           if (!c.disk_a && !c.disk_b) return name + "_no_disk";
+                           return name + "_disk_in_" + (c.disk_a ? "A" : "") + (c.disk_b ? "B" : "");
+                         });
 
 TEST(FloppyProbeTimeOut, EmptyDriveTakesTheBiosTimeOut) {
   // The positive control for the "not probed" check above.

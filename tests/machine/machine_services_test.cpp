@@ -36,17 +36,16 @@ TEST_P(VideoMode, SetUsesTheLowByteAndGetSignExtends) {
   EXPECT_EQ(pc::machine().video_bios.mode, GetParam().reported & 0x7F);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, VideoMode,
-    ::testing::Values(ModeCase{18, 18}, ModeCase{3, 3}, ModeCase{19, 19},
-                      ModeCase{0x0112, 18},                        // high byte ignored
-                      ModeCase{static_cast<int16_t>(0xFF03), 3},   // negative, low byte 3
-                      ModeCase{0x0092, -110},                      // bit 7 kept: 92h
-                      ModeCase{static_cast<int16_t>(0xFF92), -110}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) {
-      return "set_" + support::hex(static_cast<uint16_t>(info.param.argument), 4) + "_reads_" +
-             support::number_name(info.param.reported);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, VideoMode,
+                         ::testing::Values(ModeCase{18, 18}, ModeCase{3, 3}, ModeCase{19, 19},
+                                           ModeCase{0x0112, 18},                       // high byte ignored
+                                           ModeCase{static_cast<int16_t>(0xFF03), 3},  // negative, low byte 3
+                                           ModeCase{0x0092, -110},                     // bit 7 kept: 92h
+                                           ModeCase{static_cast<int16_t>(0xFF92), -110}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                           return "set_" + support::hex(static_cast<uint16_t>(info.param.argument), 4) +
+                                  "_reads_" + support::number_name(info.param.reported);
+                         });
 
 TEST_F(MachineServices, ModeFromGetRestoresTheReportedByteBitSevenIncluded) {
   set_video_mode(0x92);
@@ -92,11 +91,11 @@ TEST_P(SpeakerTone, SoundsOneStretchAtTheDivisor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpeakerTone,
-                         ::testing::Values(ToneCase{1193, 1},         // one pass
-                                           ToneCase{0x1234, 0},       // 65536 passes
-                                           ToneCase{0x00FF, 1000},    // high byte 0
-                                           ToneCase{0xFF00, 70000},   // low byte 0, count > 16 bits
-                                           ToneCase{0, 5}),           // divisor 0: 65536
+                         ::testing::Values(ToneCase{1193, 1},        // one pass
+                                           ToneCase{0x1234, 0},      // 65536 passes
+                                           ToneCase{0x00FF, 1000},   // high byte 0
+                                           ToneCase{0xFF00, 70000},  // low byte 0, count > 16 bits
+                                           ToneCase{0, 5}),          // divisor 0: 65536
                          [](const ::testing::TestParamInfo<ToneCase>& info) {
                            return "divisor_" + support::hex(info.param.divisor, 4) + "_count_" +
                                   std::to_string(info.param.count);

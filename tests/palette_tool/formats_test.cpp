@@ -119,7 +119,8 @@ TEST(ExportFormats, AdobeColorTableOf256ColoursWithTheCount) {
 
 TEST(ExportFormats, HexOneLowerCaseColourALine) {
   const ExportRecord r = sample_record();
-  EXPECT_EQ(split_lines(hex_text(r), "\n"), (std::vector<std::string>{"000000", "ff7d00", "0408fb", "ffffff"}));
+  EXPECT_EQ(split_lines(hex_text(r), "\n"),
+            (std::vector<std::string>{"000000", "ff7d00", "0408fb", "ffffff"}));
 }
 
 TEST(ExportFormats, JsonHoldsRegisterHlsVga6AndRgb8) {
@@ -128,10 +129,12 @@ TEST(ExportFormats, JsonHoldsRegisterHlsVga6AndRgb8) {
   EXPECT_NE(text.find("\"descriptor\": \"GR\xC3\xBCN \\\"MIX\\\"\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"record\": 3"), std::string::npos);
   const std::regex entry(
-      "\\{\"register\": (\\d+), \"hls\": \\{\"hue\": 0\\.25000, \"lightness\": 0\\.50000, \"saturation\": 0\\.75000\\}, "
+      "\\{\"register\": (\\d+), \"hls\": \\{\"hue\": 0\\.25000, \"lightness\": 0\\.50000, \"saturation\": "
+      "0\\.75000\\}, "
       "\"vga6\": \\[(\\d+), (\\d+), (\\d+)\\], \"rgb8\": \\[(\\d+), (\\d+), (\\d+)\\]\\}");
   size_t i = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it, ++i) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator();
+       ++it, ++i) {
     ASSERT_LT(i, r.swatches.size());
     const Swatch& s = r.swatches[i];
     const std::smatch& m = *it;
@@ -222,47 +225,99 @@ struct ReadCase {
 std::string act_table(const std::vector<int>& values, int count) {
   std::string b(768, '\0');
   for (size_t i = 0; i < values.size(); ++i) b[i] = static_cast<char>(values[i]);
-  if (count >= 0) b += std::string{static_cast<char>(count >> 8), static_cast<char>(count & 255), '\xff', '\xff'};
+  if (count >= 0)
+    b += std::string{static_cast<char>(count >> 8), static_cast<char>(count & 255), '\xff', '\xff'};
   return b;
 }
 
 const ReadCase read_cases[] = {
-    {"gpl as GIMP writes it", Format::gpl,
-     "GIMP Palette\nName: Sunset\nColumns: 4\n#\n255   0  17\tRed one\n  0 128 255\tUntitled\n", {255, 0, 17, 0, 128, 255}, ""},
-    {"gpl with CR LF and no names", Format::gpl, "\xEF\xBB\xBFGIMP Palette\r\n1 2 3\r\n\r\n4 5 6\r\n", {1, 2, 3, 4, 5, 6}, ""},
+    {"gpl as GIMP writes it",
+     Format::gpl,
+     "GIMP Palette\nName: Sunset\nColumns: 4\n#\n255   0  17\tRed one\n  0 128 255\tUntitled\n",
+     {255, 0, 17, 0, 128, 255},
+     ""},
+    {"gpl with CR LF and no names",
+     Format::gpl,
+     "\xEF\xBB\xBFGIMP Palette\r\n1 2 3\r\n\r\n4 5 6\r\n",
+     {1, 2, 3, 4, 5, 6},
+     ""},
     {"gpl without its first line", Format::gpl, "Name: x\n1 2 3\n", {}, "FILE:1:"},
     {"gpl value above 255", Format::gpl, "GIMP Palette\n1 2 3\n1 256 3\n", {}, "FILE:3:"},
     {"gpl two values", Format::gpl, "GIMP Palette\n1 2\n", {}, "FILE:2:"},
     {"gpl NUL and high bytes", Format::gpl, std::string("GIMP Palette\n1 2\0 3\n", 20), {}, "FILE:2:"},
     {"jasc", Format::jasc, "JASC-PAL\r\n0100\r\n2\r\n10 20 30\r\n40 50 60\r\n", {10, 20, 30, 40, 50, 60}, ""},
     {"jasc with LF and a blank line at the end", Format::jasc, "JASC-PAL\n0100\n1\n1 2 3\n\n", {1, 2, 3}, ""},
-    {"jasc count larger than its lines", Format::jasc, "JASC-PAL\r\n0100\r\n3\r\n1 2 3\r\n4 5 6\r\n", {}, "FILE:6:"},
-    {"jasc more lines than its count", Format::jasc, "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n4 5 6\r\n", {}, "FILE:5:"},
+    {"jasc count larger than its lines",
+     Format::jasc,
+     "JASC-PAL\r\n0100\r\n3\r\n1 2 3\r\n4 5 6\r\n",
+     {},
+     "FILE:6:"},
+    {"jasc more lines than its count",
+     Format::jasc,
+     "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n4 5 6\r\n",
+     {},
+     "FILE:5:"},
     {"jasc wrong version", Format::jasc, "JASC-PAL\r\n0200\r\n1\r\n1 2 3\r\n", {}, "FILE:2:"},
     {"jasc colour with a fourth value", Format::jasc, "JASC-PAL\r\n0100\r\n1\r\n1 2 3 4\r\n", {}, "FILE:4:"},
     {"hex as palette sites give it", Format::hex, "ff0011\n0080FF\n", {255, 0, 17, 0, 128, 255}, ""},
-    {"hex with # and blanks and CR LF", Format::hex, " #FF0011 \r\n\r\n#0080ff\r\n", {255, 0, 17, 0, 128, 255}, ""},
+    {"hex with # and blanks and CR LF",
+     Format::hex,
+     " #FF0011 \r\n\r\n#0080ff\r\n",
+     {255, 0, 17, 0, 128, 255},
+     ""},
     {"hex too short", Format::hex, "ff0011\nff001\n", {}, "FILE:2:"},
     {"hex not hex", Format::hex, "ff0011\nzz0011\n", {}, "FILE:2:"},
     {"hex byte 0xFF", Format::hex, "ff0011\n\xff\xff\xff\n", {}, "FILE:2:"},
     {"act with count", Format::act, act_table({1, 2, 3, 4, 5, 6, 7, 8, 9}, 2), {1, 2, 3, 4, 5, 6}, ""},
-    {"act without count ends at the last colour", Format::act, act_table({0, 0, 0, 4, 5, 6}, -1), {0, 0, 0, 4, 5, 6}, ""},
-    {"act of the wrong size", Format::act, std::string(700, '\0'), {}, "FILE: an Adobe Color Table is 768 or 772"},
+    {"act without count ends at the last colour",
+     Format::act,
+     act_table({0, 0, 0, 4, 5, 6}, -1),
+     {0, 0, 0, 4, 5, 6},
+     ""},
+    {"act of the wrong size",
+     Format::act,
+     std::string(700, '\0'),
+     {},
+     "FILE: an Adobe Color Table is 768 or 772"},
     {"act count 0", Format::act, act_table({1, 2, 3}, 0), {}, "FILE: the colour table says it holds 0"},
     {"act count 257", Format::act, act_table({1, 2, 3}, 257), {}, "FILE: the colour table says it holds 257"},
-    {"json record with rgb8", Format::json, "{\"registers\": [{\"rgb8\": [1, 2, 3]}, {\"rgb8\": [4, 5, 6]}]}",
-     {1, 2, 3, 4, 5, 6}, ""},
-    {"json array of one record", Format::json, "[{\"descriptor\": \"A\", \"registers\": [{\"rgb8\": [9, 8, 7]}]}]",
-     {9, 8, 7}, ""},
-    {"json two records", Format::json, "[{\"registers\": []}, {\"registers\": []}]", {}, "FILE: holds 2 records"},
+    {"json record with rgb8",
+     Format::json,
+     "{\"registers\": [{\"rgb8\": [1, 2, 3]}, {\"rgb8\": [4, 5, 6]}]}",
+     {1, 2, 3, 4, 5, 6},
+     ""},
+    {"json array of one record",
+     Format::json,
+     "[{\"descriptor\": \"A\", \"registers\": [{\"rgb8\": [9, 8, 7]}]}]",
+     {9, 8, 7},
+     ""},
+    {"json two records",
+     Format::json,
+     "[{\"registers\": []}, {\"registers\": []}]",
+     {},
+     "FILE: holds 2 records"},
     {"json not closed", Format::json, "{\"registers\": [\n{\"rgb8\": [1, 2, 3]}\n", {}, "FILE:3: JSON"},
-    {"json rgb8 above 255", Format::json, "{\"registers\": [{\"rgb8\": [1, 2, 300]}]}", {}, "FILE: register entry 1"},
+    {"json rgb8 above 255",
+     Format::json,
+     "{\"registers\": [{\"rgb8\": [1, 2, 300]}]}",
+     {},
+     "FILE: register entry 1"},
     {"json no registers", Format::json, "{\"colours\": []}", {}, "FILE: not a palette record"},
-    {"json items without a comma", Format::json, "{\"registers\": [\n{\"rgb8\": [1, 2, 3]}\n{\"rgb8\": [4, 5, 6]}]}", {},
+    {"json items without a comma",
+     Format::json,
+     "{\"registers\": [\n{\"rgb8\": [1, 2, 3]}\n{\"rgb8\": [4, 5, 6]}]}",
+     {},
      "FILE:3: JSON: a comma or ] was expected"},
-    {"json members without a comma", Format::json, "{\"descriptor\": \"A\" \"registers\": []}", {},
+    {"json members without a comma",
+     Format::json,
+     "{\"descriptor\": \"A\" \"registers\": []}",
+     {},
      "FILE:1: JSON: a comma or } was expected"},
-    {"json nested too deeply", Format::json, std::string(100, '[') + std::string(100, ']'), {}, "FILE:1: JSON"},
+    {"json nested too deeply",
+     Format::json,
+     std::string(100, '[') + std::string(100, ']'),
+     {},
+     "FILE:1: JSON"},
     {"png that is not one", Format::png, "\x89PNG\r\n\x1a\n and then nothing", {}, "FILE:"},
 };
 
@@ -284,7 +339,8 @@ TEST_P(ReadColours, GivesTheColoursOrRefusesWithThePlace) {
 
 std::string case_name(const ::testing::TestParamInfo<ReadCase>& info) {
   std::string name;
-  for (const char* p = info.param.label; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  for (const char* p = info.param.label; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name;
 }
 
@@ -304,8 +360,12 @@ TEST(ReadColours, EveryFormatReadsBackWhatTheToolWrites) {
   const struct {
     Format format;
     std::string bytes;
-  } written[] = {{Format::gpl, gpl_text(r)},   {Format::jasc, jasc_text(r)}, {Format::act, act_bytes(r)},
-                 {Format::hex, hex_text(r)},   {Format::json, json_text(r)}, {Format::png, swatch_png(r.swatches)},
+  } written[] = {{Format::gpl, gpl_text(r)},
+                 {Format::jasc, jasc_text(r)},
+                 {Format::act, act_bytes(r)},
+                 {Format::hex, hex_text(r)},
+                 {Format::json, json_text(r)},
+                 {Format::png, swatch_png(r.swatches)},
                  {Format::json, json_text(std::vector<ExportRecord>{r})}};
   for (const auto& w : written) {
     SCOPED_TRACE(format_name(w.format));
@@ -353,8 +413,10 @@ std::string make_png(const std::vector<png_color>& palette, const std::vector<ui
       row.clear();
       for (int x = 0; x < width; ++x) {
         const uint32_t p = pixels[y * width + x];
-        if (indexed) row.push_back(static_cast<png_byte>(p));
-        else row.insert(row.end(), {png_byte(p >> 24), png_byte(p >> 16), png_byte(p >> 8), png_byte(p)});
+        if (indexed)
+          row.push_back(static_cast<png_byte>(p));
+        else
+          row.insert(row.end(), {png_byte(p >> 24), png_byte(p >> 16), png_byte(p >> 8), png_byte(p)});
       }
       png_write_row(png, row.data());
     }
@@ -377,7 +439,8 @@ TEST(ReadColours, IndexedPngGivesItsPaletteUpToTheHighestEntryItsPixelsUse) {
   palette[2] = {70, 80, 90};
   // Entry 1 is not used, entry 2 is: both are read; 3 to 199 are not.
   const std::string bytes = make_png(palette, {0, 2, 2, 0}, 2);
-  EXPECT_EQ(values_of(read_colours(bytes, Format::png, "F")), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
+  EXPECT_EQ(values_of(read_colours(bytes, Format::png, "F")),
+            (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
 }
 
 TEST(ReadColours, OtherPngGivesItsDistinctColoursInOrderLeavingOutTransparentPixels) {
@@ -402,7 +465,8 @@ TEST(ReadColours, PngWiderThanAnyPaletteImageIsRefusedBeforeItIsDecoded) {
   } catch (const Refusal& r) {
     EXPECT_EQ(r.message.rfind("F: ", 0), 0u) << r.message;
   }
-  EXPECT_EQ(read_colours(make_png({}, std::vector<uint32_t>(4096, 0x102030FF), 4096), Format::png, "F").size(), 1u);
+  EXPECT_EQ(
+      read_colours(make_png({}, std::vector<uint32_t>(4096, 0x102030FF), 4096), Format::png, "F").size(), 1u);
 }
 
 TEST(ReadColours, PngPictureOfMoreThan256ColoursIsRefused) {

@@ -48,8 +48,9 @@ std::string text_of(const Rgb6& c) {
 std::vector<Rgb6> well_known_colours() {
   std::vector<Rgb6> colours = {
       // The sixteen EGA default colours as 6-bit DAC values.
-      {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
   };
   for (uint8_t v = 0; v < 64; ++v) colours.push_back({v, v, v});  // the grey ramp
   // The pure hues and their mixes at several lightnesses.
@@ -77,7 +78,8 @@ TEST_F(Inversion, WellKnownColoursComeBackExactlyOrAsTheNearest) {
     // Out of reach: the nearest one that is not, one step away in each
     // component at most.
     EXPECT_FALSE(out_of_reach(got)) << text_of(got);
-    const int d2 = (got.r - c.r) * (got.r - c.r) + (got.g - c.g) * (got.g - c.g) + (got.b - c.b) * (got.b - c.b);
+    const int d2 =
+        (got.r - c.r) * (got.r - c.r) + (got.g - c.g) * (got.g - c.g) + (got.b - c.b) * (got.b - c.b);
     for (int dr = -1; dr <= 1; ++dr)
       for (int dg = -1; dg <= 1; ++dg)
         for (int db = -1; db <= 1; ++db) {
@@ -94,7 +96,8 @@ TEST_F(Inversion, WellKnownColoursComeBackExactlyOrAsTheNearest) {
 TEST_F(Inversion, EveryColourOutsideTheRoundingGapsIsFound) {
   int found = 0, wrong = 0, missed = 0, unexpected = 0;
   for (int i = 0; i < 64 * 64 * 64; ++i) {
-    const Rgb6 c{static_cast<uint8_t>(i >> 12), static_cast<uint8_t>((i >> 6) & 63), static_cast<uint8_t>(i & 63)};
+    const Rgb6 c{static_cast<uint8_t>(i >> 12), static_cast<uint8_t>((i >> 6) & 63),
+                 static_cast<uint8_t>(i & 63)};
     GridHls v;
     if (inverter.invert(c, v)) {
       ++found;

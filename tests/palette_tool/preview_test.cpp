@@ -39,8 +39,9 @@ TEST_P(Preview, NamedRegistersShowTheRecordAndTheOthersTheFrame) {
     for (int x = 0; x < 640; ++x) rgb.push_back(stripe_colours[x / 40]);
   std::string error;
   ASSERT_TRUE(host::write_png(s.path("stripes.png"), 640, mode.height, rgb, error)) << error;
-  const auto encoded = support::run_program(std::string(BUILD_DIR) + "/frames",
-                                            {"encode", "stripes.png", "STRIPES.SNP", "--mode", mode.mode_record}, s.dir);
+  const auto encoded =
+      support::run_program(std::string(BUILD_DIR) + "/frames",
+                           {"encode", "stripes.png", "STRIPES.SNP", "--mode", mode.mode_record}, s.dir);
   ASSERT_EQ(encoded.status, 0) << encoded.err;
 
   const ToolRun r = s.tool({"preview", "BESTHUES", "--record", "4", "STRIPES.SNP", "-o", "out.png"});
@@ -60,10 +61,12 @@ TEST_P(Preview, NamedRegistersShowTheRecordAndTheOthersTheFrame) {
     uint32_t expected = stripe_colours[stripe];
     if (stripe >= 1 && stripe <= 14) {
       const int* c = &vga6[3 * (stripe - 1)];
-      expected = static_cast<uint32_t>((c[0] * 255 + 31) / 63) << 16 | static_cast<uint32_t>((c[1] * 255 + 31) / 63) << 8 |
+      expected = static_cast<uint32_t>((c[0] * 255 + 31) / 63) << 16 |
+                 static_cast<uint32_t>((c[1] * 255 + 31) / 63) << 8 |
                  static_cast<uint32_t>((c[2] * 255 + 31) / 63);
     }
-    for (int y : {0, mode.height / 2, mode.height - 1}) EXPECT_EQ(shown[y * 640 + stripe * 40 + 20], expected) << y;
+    for (int y : {0, mode.height / 2, mode.height - 1})
+      EXPECT_EQ(shown[y * 640 + stripe * 40 + 20], expected) << y;
   }
   // "-o -" writes the same picture to standard output.
   const ToolRun to_stdout = s.tool({"preview", "BESTHUES", "--record", "4", "STRIPES.SNP", "-o", "-"});
@@ -72,7 +75,8 @@ TEST_P(Preview, NamedRegistersShowTheRecordAndTheOthersTheFrame) {
   EXPECT_FALSE(support::exists(s.path("-")));
 }
 INSTANTIATE_TEST_SUITE_P(Modes, Preview,
-                         ::testing::Values(Mode{"mode_12h_640x480", 480, "1"}, Mode{"mode_10h_640x350", 350, "0"}),
+                         ::testing::Values(Mode{"mode_12h_640x480", 480, "1"},
+                                           Mode{"mode_10h_640x350", 350, "0"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -48,12 +48,15 @@ std::vector<std::vector<Line>> besthues_records() {
     }
     int reg;
     char h[16], l[16], s[16];
-    if (std::sscanf(line.c_str(), "%d %15s %15s %15s", &reg, h, l, s) == 4) records.back().push_back({reg, h, l, s});
+    if (std::sscanf(line.c_str(), "%d %15s %15s %15s", &reg, h, l, s) == 4)
+      records.back().push_back({reg, h, l, s});
   }
   return records;
 }
 
-std::string line_count(const std::string& text) { return std::to_string(std::count(text.begin(), text.end(), '\n')); }
+std::string line_count(const std::string& text) {
+  return std::to_string(std::count(text.begin(), text.end(), '\n'));
+}
 
 // --- help ---
 
@@ -71,7 +74,9 @@ const HelpCase help_cases[] = {
     {"export", {"export", "--help"}, "Usage: tinta-palette export LIB"},
     {"import", {"import", "--help"}, "Usage: tinta-palette import FILE"},
     {"preview", {"preview", "--help"}, "Usage: tinta-palette preview LIB"},
-    {"help_among_other_arguments", {"export", "LIB", "--format", "bmp", "--help"}, "Usage: tinta-palette export"},
+    {"help_among_other_arguments",
+     {"export", "LIB", "--format", "bmp", "--help"},
+     "Usage: tinta-palette export"},
 };
 
 class Help : public ::testing::TestWithParam<HelpCase> {};
@@ -101,11 +106,12 @@ TEST(Export, EveryBesthuesRecordIsWhatHlsdacGives) {
     std::vector<int> expected;
     for (const Line& l : records[k]) {
       // hlsdac's own program on the record's values, one register each.
-      const auto ran = support::run_program(std::string(BUILD_DIR) + "/hlsdac",
-                                            {l.lightness, l.hue, l.hue, l.saturation, "1", std::to_string(l.reg), "1"},
-                                            s.dir);
+      const auto ran = support::run_program(
+          std::string(BUILD_DIR) + "/hlsdac",
+          {l.lightness, l.hue, l.hue, l.saturation, "1", std::to_string(l.reg), "1"}, s.dir);
       int reg, red, green, blue;
-      ASSERT_EQ(std::sscanf(ran.out.c_str(), "result 0\n%d %d %d %d", &reg, &red, &green, &blue), 4) << ran.out;
+      ASSERT_EQ(std::sscanf(ran.out.c_str(), "result 0\n%d %d %d %d", &reg, &red, &green, &blue), 4)
+          << ran.out;
       EXPECT_EQ(reg, l.reg);
       expected.insert(expected.end(), {red, green, blue});
     }
@@ -125,8 +131,9 @@ TEST(Export, EveryBesthuesRecordIsWhatHlsdacGives) {
 
 TEST(Export, OnlyTheRegistersARecordNamesRegister0And15Included) {
   Scratch s;
-  s.put("LIB", record_head("EDGES") + register_line(15, {0.0, 1.0, 1.0}) + register_line(3, {0.25, 1.0, 1.0}) +
-                   register_line(0, {0.0, 0.5, 0.0}) + register_line(3, {0.5, 1.0, 1.0}) + "end\r\n");
+  s.put("LIB", record_head("EDGES") + register_line(15, {0.0, 1.0, 1.0}) +
+                   register_line(3, {0.25, 1.0, 1.0}) + register_line(0, {0.0, 0.5, 0.0}) +
+                   register_line(3, {0.5, 1.0, 1.0}) + "end\r\n");
   const ToolRun gpl = s.tool({"export", "LIB", "--name", "edges", "--format", "gpl"});
   ASSERT_EQ(gpl.status, 0) << gpl.err;
   // Ascending registers; register 3 from its last line (hue 0.5: yellow).
@@ -146,16 +153,21 @@ TEST(Export, EveryRecordAsGimpPalettesNamedAfterTheirDescriptors) {
   // A descriptor that reads like another's second file gets a file of its own.
   EXPECT_EQ(names, (std::vector<std::string>{"WARM_TONES-2-2.gpl", "WARM_TONES-2.gpl", "WARM_TONES.gpl",
                                              "______ETC_X.gpl", "record-4.gpl"}));
-  EXPECT_EQ(support::read_file(s.path("out/______ETC_X.gpl")).rfind("GIMP Palette\nName: ../../ETC/X\n", 0), 0u);
-  EXPECT_EQ(support::read_file(s.path("out/WARM_TONES-2.gpl")).rfind("GIMP Palette\nName: WARM TONES\n", 0), 0u);
-  EXPECT_EQ(support::read_file(s.path("out/WARM_TONES-2-2.gpl")).rfind("GIMP Palette\nName: WARM_TONES-2\n", 0), 0u);
+  EXPECT_EQ(support::read_file(s.path("out/______ETC_X.gpl")).rfind("GIMP Palette\nName: ../../ETC/X\n", 0),
+            0u);
+  EXPECT_EQ(support::read_file(s.path("out/WARM_TONES-2.gpl")).rfind("GIMP Palette\nName: WARM TONES\n", 0),
+            0u);
+  EXPECT_EQ(
+      support::read_file(s.path("out/WARM_TONES-2-2.gpl")).rfind("GIMP Palette\nName: WARM_TONES-2\n", 0),
+      0u);
   for (const std::string& n : names) unlink(s.path("out/" + n).c_str());
   // A place that cannot take one record's file refuses the whole export
   // before any file is written.
   ASSERT_EQ(mkdir(s.path("out/record-4.gpl").c_str(), 0755), 0);
   const ToolRun refused = s.tool({"export", "LIB", "--format", "gpl", "-o", "out"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("cannot write out/record-4.gpl: it is a directory"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("cannot write out/record-4.gpl: it is a directory"), std::string::npos)
+      << refused.err;
   EXPECT_EQ(support::entries(s.path("out")), std::vector<std::string>{"record-4.gpl"});
   rmdir(s.path("out/record-4.gpl").c_str());
   rmdir(s.path("out").c_str());
@@ -216,16 +228,54 @@ struct Shape {
 };
 const Shape shapes[] = {
     {"ega_defaults",
-     {{0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}},
+     {{0, 0, 0},
+      {0, 0, 42},
+      {0, 42, 0},
+      {0, 42, 42},
+      {42, 0, 0},
+      {42, 0, 42},
+      {42, 21, 0},
+      {42, 42, 42},
+      {21, 21, 21},
+      {21, 21, 63},
+      {21, 63, 21},
+      {21, 63, 63},
+      {63, 21, 21},
+      {63, 21, 63},
+      {63, 63, 21},
+      {63, 63, 63}},
      true},
     {"grey_ramp",
-     {{0, 0, 0}, {5, 5, 5}, {10, 10, 10}, {15, 15, 15}, {19, 19, 19}, {24, 24, 24}, {29, 29, 29}, {34, 34, 34},
-      {39, 39, 39}, {44, 44, 44}, {48, 48, 48}, {53, 53, 53}, {58, 58, 58}, {63, 63, 63}},
+     {{0, 0, 0},
+      {5, 5, 5},
+      {10, 10, 10},
+      {15, 15, 15},
+      {19, 19, 19},
+      {24, 24, 24},
+      {29, 29, 29},
+      {34, 34, 34},
+      {39, 39, 39},
+      {44, 44, 44},
+      {48, 48, 48},
+      {53, 53, 53},
+      {58, 58, 58},
+      {63, 63, 63}},
      false},
     {"pure_hues",
-     {{62, 0, 0}, {0, 63, 0}, {0, 0, 63}, {62, 63, 0}, {0, 63, 62}, {62, 0, 62}, {31, 0, 0}, {0, 31, 0}, {0, 0, 31},
-      {31, 31, 0}, {0, 31, 31}, {31, 0, 31}, {63, 0, 0}, {0, 63, 63}},
+     {{62, 0, 0},
+      {0, 63, 0},
+      {0, 0, 63},
+      {62, 63, 0},
+      {0, 63, 62},
+      {62, 0, 62},
+      {31, 0, 0},
+      {0, 31, 0},
+      {0, 0, 31},
+      {31, 31, 0},
+      {0, 31, 31},
+      {31, 0, 31},
+      {63, 0, 0},
+      {0, 63, 63}},
      false},
     {"random_a", random_colours(1, 14), false},
     {"random_b", random_colours(2, 14), false},
@@ -293,9 +343,11 @@ TEST_P(ExportThenImport, GivesEveryBesthuesRecordBackColourForColour) {
   for (int k = 1; k <= 9; ++k) {
     SCOPED_TRACE("record " + std::to_string(k));
     const std::string file = "out." + format;
-    const ToolRun out = s.tool({"export", "BESTHUES", "--record", std::to_string(k), "--format", format, "-o", file});
+    const ToolRun out =
+        s.tool({"export", "BESTHUES", "--record", std::to_string(k), "--format", format, "-o", file});
     ASSERT_EQ(out.status, 0) << out.err;
-    const ToolRun in = s.tool({"import", file, "--format", format, "--into", "NEW", "--name", "R" + std::to_string(k)});
+    const ToolRun in =
+        s.tool({"import", file, "--format", format, "--into", "NEW", "--name", "R" + std::to_string(k)});
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(in.err, "");  // every colour of a record can be had
     unlink(s.path(file).c_str());
@@ -308,7 +360,8 @@ TEST_P(ExportThenImport, GivesEveryBesthuesRecordBackColourForColour) {
     EXPECT_EQ(tool_test::vga6_of_json(b.out).size(), 14u * 3);
   }
 }
-INSTANTIATE_TEST_SUITE_P(Formats, ExportThenImport, ::testing::Values("gpl", "jasc", "act", "hex", "json", "png"),
+INSTANTIATE_TEST_SUITE_P(Formats, ExportThenImport,
+                         ::testing::Values("gpl", "jasc", "act", "hex", "json", "png"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(Import, AppendsTheRecordByteForByteAsTintasSaveWritesIt) {
@@ -373,32 +426,52 @@ const std::string good = record("GOOD", sample_palette(1));
 
 const CheckCase check_cases[] = {
     {"good", good + good, {"LIB: ok"}},
-    {"no_end_line", head + register_line(1, {0.1, 0.2, 0.3}), {"LIB:5: the record that begins on line 1 has no end line"}},
-    {"register_line_that_does_not_parse", head + register_line(1, {0.1, 0.2, 0.3}) + "   2   0.1 zz 0.3\r\nend\r\n",
+    {"no_end_line",
+     head + register_line(1, {0.1, 0.2, 0.3}),
+     {"LIB:5: the record that begins on line 1 has no end line"}},
+    {"register_line_that_does_not_parse",
+     head + register_line(1, {0.1, 0.2, 0.3}) + "   2   0.1 zz 0.3\r\nend\r\n",
      {"LIB:5: the lightness is not a decimal number"}},
-    {"hexadecimal_value", head + "   2   0x0.8p0 0.5 0.5\r\nend\r\n", {"LIB:4: the lightness is not a decimal number"}},
-    {"register_16", head + register_line(16, {0.1, 0.2, 0.3}) + "end\r\n", {"LIB:4: register 16 is not one of 0 to 15"}},
-    {"long_line", good + head + "   1   0.1 0.2 0.3" + std::string(70, ' ') + "\r\nend\r\n",
+    {"hexadecimal_value",
+     head + "   2   0x0.8p0 0.5 0.5\r\nend\r\n",
+     {"LIB:4: the lightness is not a decimal number"}},
+    {"register_16",
+     head + register_line(16, {0.1, 0.2, 0.3}) + "end\r\n",
+     {"LIB:4: register 16 is not one of 0 to 15"}},
+    {"long_line",
+     good + head + "   1   0.1 0.2 0.3" + std::string(70, ' ') + "\r\nend\r\n",
      {"LIB:22: a line of 88 characters; at most 79"}},
-    {"line_after_the_last_end", good + "trailing\r\n",
-     {"LIB:19: a descriptor line shorter than 20 characters", "LIB:20: the record that begins on line 19 has no end line"}},
-    {"last_line_without_line_end", good.substr(0, good.size() - 2),
+    {"line_after_the_last_end",
+     good + "trailing\r\n",
+     {"LIB:19: a descriptor line shorter than 20 characters",
+      "LIB:20: the record that begins on line 19 has no end line"}},
+    {"last_line_without_line_end",
+     good.substr(0, good.size() - 2),
      {"LIB:18: the last line has no line end", "LIB:18: the record that begins on line 1 has no end line"}},
-    {"first_line_in_lower_case", "p" + good.substr(1), {"LIB:1: the first line does not begin with \"Palette descriptor:\""}},
-    {"short_descriptor_line", good + "Palette descr\r\n" + good.substr(good.find("\r\n") + 2),
+    {"first_line_in_lower_case",
+     "p" + good.substr(1),
+     {"LIB:1: the first line does not begin with \"Palette descriptor:\""}},
+    {"short_descriptor_line",
+     good + "Palette descr\r\n" + good.substr(good.find("\r\n") + 2),
      {"LIB:19: a descriptor line shorter than 20 characters"}},
-    {"end_line_that_is_not_exactly_end", record("ONE", sample_palette(1), "ending") + good,
+    {"end_line_that_is_not_exactly_end",
+     record("ONE", sample_palette(1), "ending") + good,
      {"LIB:18: record 1 ends with a line that is not exactly \"end\""}},
     {"values_hlsdac_refuses",
-     head + register_line(1, {0.5, 1.5, 0.5}) + register_line(2, {1.25, 0.5, 0.5}) + register_line(3, {0.5, 0.5, 2.0}) +
-         "end\r\n",
-     {"LIB:4: register 1: the lightness 1.5 is outside 0 to 1; loading this record ends TINTA with \"hlsdac error # 2\"",
-      "LIB:5: register 2: the hue 1.25 is outside 0 to 1; loading this record ends TINTA with \"hlsdac error # 3\"",
-      "LIB:6: register 3: the saturation 2 is outside 0 to 1; loading this record ends TINTA with \"hlsdac error # 9\""}},
+     head + register_line(1, {0.5, 1.5, 0.5}) + register_line(2, {1.25, 0.5, 0.5}) +
+         register_line(3, {0.5, 0.5, 2.0}) + "end\r\n",
+     {"LIB:4: register 1: the lightness 1.5 is outside 0 to 1; loading this record ends TINTA with \"hlsdac "
+      "error # 2\"",
+      "LIB:5: register 2: the hue 1.25 is outside 0 to 1; loading this record ends TINTA with \"hlsdac error "
+      "# 3\"",
+      "LIB:6: register 3: the saturation 2 is outside 0 to 1; loading this record ends TINTA with \"hlsdac "
+      "error # 9\""}},
     {"byte_ff", good + "Palette \xff\r\n", {"LIB:19: a byte 0xFF, where TINTA's reading of the file ends"}},
-    {"nul_byte_in_a_register_line", head + std::string("   1   0.5\0 0.5 0.5\r\nend\r\n", 26),
+    {"nul_byte_in_a_register_line",
+     head + std::string("   1   0.5\0 0.5 0.5\r\nend\r\n", 26),
      {"LIB:4: the lightness is not a decimal number"}},
-    {"structure_and_value_together", head + register_line(1, {0.5, 1.5, 0.5}) + "  x\r\nend\r\n",
+    {"structure_and_value_together",
+     head + register_line(1, {0.5, 1.5, 0.5}) + "  x\r\nend\r\n",
      {"LIB:4: register 1: the lightness", "LIB:5: no register number"}},
     {"too_long", palfile_test::library_of_size(65536), {"LIB: the file is too long for TINTA"}},
     {"empty", "", {"LIB:1: no records: the file is empty"}},
@@ -430,7 +503,8 @@ TEST(Check, FilesTintaRefusesToOpenAreRefusedTheSameWay) {
   EXPECT_EQ(s.tool({"list", "GOOD"}).status, 0);
   for (const CheckCase& c : check_cases) {
     if (c.findings.size() == 1 && c.findings[0] == "LIB: ok") continue;
-    if (std::string(c.label) == "end_line_that_is_not_exactly_end" || std::string(c.label) == "values_hlsdac_refuses")
+    if (std::string(c.label) == "end_line_that_is_not_exactly_end" ||
+        std::string(c.label) == "values_hlsdac_refuses")
       continue;  // the file opens; a record of it does not load
     SCOPED_TRACE(c.label);
     s.put("LIB", c.text);
@@ -454,73 +528,117 @@ const BadCase bad_cases[] = {
     {"unknown_option", {"list", "LIB", "--colour", "red"}, "list has no option --colour"},
     {"option_without_value", {"export", "LIB", "--format"}, "--format needs a value"},
     {"two_files", {"check", "LIB", "LIB"}, "check takes one file"},
-    {"unknown_export_format", {"export", "LIB", "--record", "1", "--format", "bmp"}, "unknown format \"bmp\""},
-    {"unknown_import_format", {"import", "pal.hex", "--format", "bmp", "--into", "LIB", "--name", "X"},
+    {"unknown_export_format",
+     {"export", "LIB", "--record", "1", "--format", "bmp"},
+     "unknown format \"bmp\""},
+    {"unknown_import_format",
+     {"import", "pal.hex", "--format", "bmp", "--into", "LIB", "--name", "X"},
      "unknown format \"bmp\""},
     {"missing_format", {"export", "LIB", "--record", "1"}, "--format is missing"},
     {"missing_library", {"list", "NOPE"}, "cannot open NOPE: No such file or directory"},
     {"library_is_a_directory", {"list", "SUB"}, "SUB is not a file"},
     {"library_is_a_named_pipe", {"list", "FIFO"}, "FIFO is not a file"},
     {"check_a_named_pipe", {"check", "FIFO"}, "FIFO is not a file"},
-    {"import_from_a_named_pipe", {"import", "FIFO", "--format", "hex", "--into", "LIB", "--name", "X"},
+    {"import_from_a_named_pipe",
+     {"import", "FIFO", "--format", "hex", "--into", "LIB", "--name", "X"},
      "FIFO is not a file"},
-    {"import_into_a_named_pipe", {"import", "pal.hex", "--into", "FIFO", "--name", "X"}, "FIFO is not a file"},
+    {"import_into_a_named_pipe",
+     {"import", "pal.hex", "--into", "FIFO", "--name", "X"},
+     "FIFO is not a file"},
     {"not_a_library", {"list", "TEXT"}, "TEXT is not a palette library TINTA can read"},
     {"huge_library", {"list", "HUGE"}, "HUGE is not a palette library TINTA can read"},
-    {"huge_palette_file", {"import", "huge.hex", "--into", "LIB", "--name", "X"}, "huge.hex is 17825792 bytes long"},
-    {"malformed_colour_line", {"import", "bad.hex", "--into", "LIB", "--name", "X"}, "bad.hex:2: not a hex colour"},
-    {"bytes_128_to_255_in_a_colour_line", {"import", "high.gpl", "--into", "LIB", "--name", "X"},
+    {"huge_palette_file",
+     {"import", "huge.hex", "--into", "LIB", "--name", "X"},
+     "huge.hex is 17825792 bytes long"},
+    {"malformed_colour_line",
+     {"import", "bad.hex", "--into", "LIB", "--name", "X"},
+     "bad.hex:2: not a hex colour"},
+    {"bytes_128_to_255_in_a_colour_line",
+     {"import", "high.gpl", "--into", "LIB", "--name", "X"},
      "high.gpl:2: not a colour line"},
     {"no_colours", {"import", "empty.hex", "--into", "LIB", "--name", "X"}, "empty.hex holds no colours"},
-    {"format_unknown_from_the_file", {"import", "mystery", "--into", "LIB", "--name", "X"},
+    {"format_unknown_from_the_file",
+     {"import", "mystery", "--into", "LIB", "--name", "X"},
      "cannot tell the format of mystery"},
-    {"fifteen_colours", {"import", "fifteen.hex", "--into", "LIB", "--name", "X"},
+    {"fifteen_colours",
+     {"import", "fifteen.hex", "--into", "LIB", "--name", "X"},
      "fifteen.hex holds 15 colours; a record takes at most 14"},
-    {"seventeen_colours", {"import", "seventeen.hex", "--into", "LIB", "--name", "X", "--registers", "0-15"},
+    {"seventeen_colours",
+     {"import", "seventeen.hex", "--into", "LIB", "--name", "X", "--registers", "0-15"},
      "seventeen.hex holds 17 colours; a record takes at most 16"},
-    {"other_registers", {"import", "pal.hex", "--into", "LIB", "--name", "X", "--registers", "2-15"},
+    {"other_registers",
+     {"import", "pal.hex", "--into", "LIB", "--name", "X", "--registers", "2-15"},
      "--registers takes 1-14 or 0-15"},
     {"missing_into", {"import", "pal.hex", "--name", "X"}, "--into LIB is missing"},
     {"missing_name", {"import", "pal.hex", "--into", "LIB"}, "--name DESC is missing"},
     {"empty_name", {"import", "pal.hex", "--into", "LIB", "--name", ""}, "--name: a descriptor is 1 to 32"},
-    {"name_too_long", {"import", "pal.hex", "--into", "LIB", "--name", std::string(33, 'A')}, "--name: a descriptor"},
-    {"name_not_utf8", {"import", "pal.hex", "--into", "LIB", "--name", "A\xff"}, "--name: it is not UTF-8 text"},
-    {"name_with_the_end_byte", {"import", "pal.hex", "--into", "LIB", "--name", "A\xc2\xa0"}, "--name: a descriptor"},
-    {"name_outside_code_page_437", {"import", "pal.hex", "--into", "LIB", "--name", "\xe2\x82\xac"},
+    {"name_too_long",
+     {"import", "pal.hex", "--into", "LIB", "--name", std::string(33, 'A')},
+     "--name: a descriptor"},
+    {"name_not_utf8",
+     {"import", "pal.hex", "--into", "LIB", "--name", "A\xff"},
+     "--name: it is not UTF-8 text"},
+    {"name_with_the_end_byte",
+     {"import", "pal.hex", "--into", "LIB", "--name", "A\xc2\xa0"},
+     "--name: a descriptor"},
+    {"name_outside_code_page_437",
+     {"import", "pal.hex", "--into", "LIB", "--name", "\xe2\x82\xac"},
      "--name: U+20AC has no place in code page 437"},
-    {"import_into_a_file_that_is_no_library", {"import", "pal.hex", "--into", "TEXT", "--name", "X"},
+    {"import_into_a_file_that_is_no_library",
+     {"import", "pal.hex", "--into", "TEXT", "--name", "X"},
      "TEXT is not a palette library TINTA can read"},
-    {"import_into_a_missing_directory", {"import", "pal.hex", "--into", "nodir/LIB", "--name", "X"},
+    {"import_into_a_missing_directory",
+     {"import", "pal.hex", "--into", "nodir/LIB", "--name", "X"},
      "cannot create nodir/LIB: no such directory"},
-    {"record_that_does_not_exist", {"export", "LIB", "--record", "3", "--format", "hex"},
+    {"record_that_does_not_exist",
+     {"export", "LIB", "--record", "3", "--format", "hex"},
      "there is no record 3: the file holds 2"},
-    {"name_that_does_not_exist", {"export", "LIB", "--name", "NOPE", "--format", "hex"},
+    {"name_that_does_not_exist",
+     {"export", "LIB", "--name", "NOPE", "--format", "hex"},
      "there is no record named \"NOPE\""},
-    {"record_zero", {"export", "LIB", "--record", "0", "--format", "hex"}, "--record takes a record number from 1"},
-    {"record_and_name", {"export", "LIB", "--record", "1", "--name", "GOOD", "--format", "hex"},
+    {"record_zero",
+     {"export", "LIB", "--record", "0", "--format", "hex"},
+     "--record takes a record number from 1"},
+    {"record_and_name",
+     {"export", "LIB", "--record", "1", "--name", "GOOD", "--format", "hex"},
      "give --record or --name, not both"},
-    {"one_record_formats_need_a_record", {"export", "LIB", "--format", "hex"}, "--format hex exports one record"},
-    {"binary_without_o", {"export", "LIB", "--record", "1", "--format", "png"}, "--format png writes a binary file"},
-    {"output_over_a_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "SUB"},
+    {"one_record_formats_need_a_record",
+     {"export", "LIB", "--format", "hex"},
+     "--format hex exports one record"},
+    {"binary_without_o",
+     {"export", "LIB", "--record", "1", "--format", "png"},
+     "--format png writes a binary file"},
+    {"output_over_a_directory",
+     {"export", "LIB", "--record", "1", "--format", "hex", "-o", "SUB"},
      "cannot write SUB: it is a directory"},
-    {"output_through_a_link_to_nothing", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "DANGLING"},
+    {"output_through_a_link_to_nothing",
+     {"export", "LIB", "--record", "1", "--format", "hex", "-o", "DANGLING"},
      "cannot write DANGLING: it is a link to nothing"},
-    {"output_over_the_library", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "LIB"},
+    {"output_over_the_library",
+     {"export", "LIB", "--record", "1", "--format", "hex", "-o", "LIB"},
      "-o LIB is the same file as LIB"},
     {"preview_over_the_library", {"preview", "LIB", "TEXT", "-o", "LIB"}, "-o LIB is the same file as LIB"},
-    {"preview_over_a_directory", {"preview", "LIB", "TEXT", "-o", "SUB"}, "cannot write SUB: it is a directory"},
-    {"output_into_a_missing_directory", {"export", "LIB", "--record", "1", "--format", "hex", "-o", "nodir/x.hex"},
+    {"preview_over_a_directory",
+     {"preview", "LIB", "TEXT", "-o", "SUB"},
+     "cannot write SUB: it is a directory"},
+    {"output_into_a_missing_directory",
+     {"export", "LIB", "--record", "1", "--format", "hex", "-o", "nodir/x.hex"},
      "cannot write nodir/x.hex"},
-    {"gpl_of_every_record_into_a_file", {"export", "LIB", "--format", "gpl", "-o", "pal.hex"},
+    {"gpl_of_every_record_into_a_file",
+     {"export", "LIB", "--format", "gpl", "-o", "pal.hex"},
      "-o pal.hex: every record's palette goes into a directory"},
-    {"record_whose_values_end_tinta", {"export", "LIB", "--record", "2", "--format", "hex"},
+    {"record_whose_values_end_tinta",
+     {"export", "LIB", "--record", "2", "--format", "hex"},
      "record 2, line 22: register 1: the lightness 1.5 is outside 0 to 1"},
-    {"preview_without_a_frame", {"preview", "LIB", "-o", "x.png"}, "preview needs a library and a frame file"},
+    {"preview_without_a_frame",
+     {"preview", "LIB", "-o", "x.png"},
+     "preview needs a library and a frame file"},
     {"preview_without_o", {"preview", "LIB", "TEXT"}, "-o OUT.png is missing"},
     {"preview_of_a_file_that_is_no_frame", {"preview", "LIB", "TEXT", "-o", "x.png"}, "TEXT"},
     {"preview_of_a_missing_frame", {"preview", "LIB", "NOFRAME", "-o", "x.png"}, "NOFRAME"},
     {"preview_of_a_named_pipe", {"preview", "LIB", "FIFO", "-o", "x.png"}, "FIFO"},
-    {"preview_with_a_record_hlsdac_refuses", {"preview", "LIB", "--record", "2", "TEXT", "-o", "x.png"},
+    {"preview_with_a_record_hlsdac_refuses",
+     {"preview", "LIB", "--record", "2", "TEXT", "-o", "x.png"},
      "record 2, line 22"},
 };
 
@@ -545,7 +663,8 @@ TEST_P(BadInput, OneLineOnStandardErrorStatus2AndNothingWritten) {
   ASSERT_EQ(mkfifo(s.path("FIFO").c_str(), 0644), 0);
   ASSERT_EQ(symlink("nowhere", s.path("DANGLING").c_str()), 0);
   // Sparse: a library of 5 GB and a palette file of 17 MiB.
-  for (const auto& [name, size] : {std::pair<const char*, off_t>{"HUGE", 5000000000LL}, {"huge.hex", 17825792}}) {
+  for (const auto& [name, size] :
+       {std::pair<const char*, off_t>{"HUGE", 5000000000LL}, {"huge.hex", 17825792}}) {
     const int fd = ::open(s.path(name).c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, size), 0);
@@ -643,8 +762,8 @@ TEST(Output, AStreamNameIsWrittenWhereTheStreamStandsNotReplaced) {
   // Standard output appended to a file (a shell's >>): what the file held
   // stays, and the export follows it.
   s.put("log", "before\n");
-  const ToolRun r = run_limited({"export", "LIB", "--record", "1", "--format", "hex", "-o", "/dev/stdout"}, s.dir,
-                                s.path("log"), RLIM_INFINITY, O_APPEND);
+  const ToolRun r = run_limited({"export", "LIB", "--record", "1", "--format", "hex", "-o", "/dev/stdout"},
+                                s.dir, s.path("log"), RLIM_INFINITY, O_APPEND);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(s.get("log"), "before\n" + hex);
 }
@@ -654,8 +773,11 @@ TEST(Output, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
   s.put("LIB", good);
   s.put("pal.hex", "102030\n405060\n");
   const rlim_t unlimited = RLIM_INFINITY;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"list", "LIB"}, {"check", "LIB"}, {"export", "LIB", "--record", "1", "--format", "hex"}, {"--help"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"list", "LIB"},
+                                             {"check", "LIB"},
+                                             {"export", "LIB", "--record", "1", "--format", "hex"},
+                                             {"--help"}}) {
     SCOPED_TRACE(args[0]);
     const ToolRun r = run_limited(args, s.dir, "/dev/full", unlimited);
     EXPECT_EQ(r.status, 2);
@@ -663,11 +785,12 @@ TEST(Output, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
   }
   const auto before = tool_test::contents(s.dir);
   // The export is some 2 KB, the library with one more record some 1.6 KB.
-  const ToolRun json = run_limited({"export", "LIB", "--format", "json", "-o", "all.json"}, s.dir, "/dev/null", 1024);
+  const ToolRun json =
+      run_limited({"export", "LIB", "--format", "json", "-o", "all.json"}, s.dir, "/dev/null", 1024);
   EXPECT_EQ(json.status, 2);
   EXPECT_EQ(json.err, "tinta-palette: cannot write all.json: File too large\n");
-  const ToolRun import =
-      run_limited({"import", "pal.hex", "--into", "LIB", "--name", "X"}, s.dir, "/dev/null", good.size() + 100);
+  const ToolRun import = run_limited({"import", "pal.hex", "--into", "LIB", "--name", "X"}, s.dir,
+                                     "/dev/null", good.size() + 100);
   EXPECT_EQ(import.status, 2);
   EXPECT_EQ(line_count(import.err), "1") << import.err;
   EXPECT_EQ(tool_test::contents(s.dir), before);

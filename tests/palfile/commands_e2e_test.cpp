@@ -28,7 +28,8 @@ TEST(SavePalette, NewFileHoldsExactlyOneRecord) {
   const std::string expected = record("MY PAL", startup_palette());
   EXPECT_EQ(drive.get("NEW"), expected);
   size_t lines = 0;
-  for (size_t at = expected.find("\r\n"); at != std::string::npos; at = expected.find("\r\n", at + 2)) ++lines;
+  for (size_t at = expected.find("\r\n"); at != std::string::npos; at = expected.find("\r\n", at + 2))
+    ++lines;
   EXPECT_EQ(lines, 18u);
   EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"NEW"});
   EXPECT_EQ(run.files(), std::vector<std::string>{"create NEW"});
@@ -62,7 +63,8 @@ TEST(SavePalette, ReplaceARecordUnderANewName) {
   const std::string long_name = record(std::string(40, 'L'), sample_palette(4));
   drive.put("PAL", rec_a + long_name);
   drive.run("wpal<Enter>11<Down><Enter><Enter>wpal<Enter>11<Enter>renamed<Enter>q");
-  EXPECT_EQ(drive.get("PAL"), record("RENAMED", startup_palette()) + record(std::string(40, 'L'), startup_palette()));
+  EXPECT_EQ(drive.get("PAL"),
+            record("RENAMED", startup_palette()) + record(std::string(40, 'L'), startup_palette()));
 }
 
 TEST(SavePalette, WrongKeysAtTheQuestionsBeep) {
@@ -178,7 +180,8 @@ TEST(LoadPalette, EndAndEndingRules) {
   ScratchDrive drive;
   const std::vector<Value> two = {{0.0, 1.0, 1.0}, {0.5, 1.0, 1.0}};
   const std::vector<Value> one = {{0.25, 1.0, 1.0}};
-  drive.put("PAL", record("ONE", sample_palette(1), "ending") + record("TWO", two, "end") + record("THREE", one));
+  drive.put("PAL",
+            record("ONE", sample_palette(1), "ending") + record("TWO", two, "end") + record("THREE", one));
   // The second record loads: skipping stops at "ending". The first does not:
   // loading goes on past "ending" into lines that are no register lines, so
   // the file is refused with message 1. The list counts three records.
@@ -362,9 +365,10 @@ namespace {
 
 TEST(LoadPalette, RefusedRegisterEndsTheProgram) {
   ScratchDrive drive;
-  std::string text = palfile_test::record_head("TOO BRIGHT") + palfile_test::register_line(1, {0.0, 1.0, 1.0}) +
-                     palfile_test::register_line(2, {0.0, 1.5, 1.0}) + palfile_test::register_line(3, {0.0, 1.0, 1.0}) +
-                     "end\r\n";
+  std::string text = palfile_test::record_head("TOO BRIGHT") +
+                     palfile_test::register_line(1, {0.0, 1.0, 1.0}) +
+                     palfile_test::register_line(2, {0.0, 1.5, 1.0}) +
+                     palfile_test::register_line(3, {0.0, 1.0, 1.0}) + "end\r\n";
   drive.put("PAL", text);
   const std::string screen = drive.path("screen.txt");
   tinta_run::Options options;

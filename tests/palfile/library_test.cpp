@@ -57,8 +57,9 @@ TEST(LibraryCheck, RecordStructure) {
       {"an empty descriptor", "Palette descriptor: \n" + header + "end\n", true},
       {"end lines that only begin with end", record("A", 2, "ending") + record("B", 2, "end   "), true},
       {"short register line", "Palette descriptor: A\n" + header + " 3  0.5 0.25 1\nend\n", true},
-      {"registers 0 and 15, one twice", "Palette descriptor: A\n" + header + register_line(0, 0, 0, 0) +
-                                              register_line(15, 1, 1, 1) + register_line(15, 0.5, 0.5, 0.5) + "end\n",
+      {"registers 0 and 15, one twice",
+       "Palette descriptor: A\n" + header + register_line(0, 0, 0, 0) + register_line(15, 1, 1, 1) +
+           register_line(15, 0.5, 0.5, 0.5) + "end\n",
        true},
       {"header and rule lines hold anything", "Palette descriptor: A\nx\n\nend\n", true},
       {"empty file", "", false},
@@ -67,20 +68,23 @@ TEST(LibraryCheck, RecordStructure) {
       {"no end line", "Palette descriptor: A\n" + header + register_line(1, 0, 0, 0), false},
       {"only a descriptor line", "Palette descriptor: A\n", false},
       {"descriptor and header only", "Palette descriptor: A\n" + header.substr(0, 44), false},
-      {"second descriptor line shorter than 20", record("A") + "Palette descriptor\n" + header + "end\n", false},
-      {"register line that does not parse", "Palette descriptor: A\n" + header + "  x   0.1 0.2 0.3\nend\n", false},
+      {"second descriptor line shorter than 20", record("A") + "Palette descriptor\n" + header + "end\n",
+       false},
+      {"register line that does not parse", "Palette descriptor: A\n" + header + "  x   0.1 0.2 0.3\nend\n",
+       false},
       {"register line with two values", "Palette descriptor: A\n" + header + "   1   0.1 0.2\nend\n", false},
       {"register line of four characters", "Palette descriptor: A\n" + header + "   1\nend\n", false},
       {"register 16", "Palette descriptor: A\n" + header + register_line(16, 0, 0, 0) + "end\n", false},
       {"register -1", "Palette descriptor: A\n" + header + "  -1   0.1 0.2 0.3\nend\n", false},
-      {"a value that is not a number", "Palette descriptor: A\n" + header + "   1   nan 0.2 0.3\nend\n", false},
+      {"a value that is not a number", "Palette descriptor: A\n" + header + "   1   nan 0.2 0.3\nend\n",
+       false},
       {"an infinite value", "Palette descriptor: A\n" + header + "   1   0.1 inf 0.3\nend\n", false},
       {"a hexadecimal value", "Palette descriptor: A\n" + header + "   1   0x0.8p0 0.2 0.3\nend\n", false},
       {"a negative zero", "Palette descriptor: A\n" + header + "   1   -0.0 0.2 0.3\nend\n", true},
-      {"a line of 80 characters", record("A") + "Palette descriptor: " + std::string(60, 'L') + "\n" + header + "end\n",
-       false},
-      {"a line of 79 characters", record("A") + "Palette descriptor: " + std::string(59, 'L') + "\n" + header + "end\n",
-       true},
+      {"a line of 80 characters",
+       record("A") + "Palette descriptor: " + std::string(60, 'L') + "\n" + header + "end\n", false},
+      {"a line of 79 characters",
+       record("A") + "Palette descriptor: " + std::string(59, 'L') + "\n" + header + "end\n", true},
       {"a blank line after the last end", record("A") + "\n", false},
       {"an unfinished record after the last", record("A") + "Palette descriptor: B\n", false},
       {"last line without its LF", record("A").substr(0, record("A").size() - 1), false},
@@ -111,14 +115,21 @@ TEST(LibraryCheck, EveryFaultWithItsLine) {
       {"first line", "palette descriptor: A\n" + header + "end\n", {{1, "first line"}}},
       {"two bad register lines and a long one",
        "Palette descriptor: A\n" + header + "  x   0.1 0.2 0.3\n" + register_line(1, 0, 0, 0) +
-           "  16   0.1 0.2 0.3\n" + "   2   0.1 0.2 0.3" + std::string(70, ' ') + "\n" + "   3   0.1 0x1p0 0.3\nend\n",
+           "  16   0.1 0.2 0.3\n" + "   2   0.1 0.2 0.3" + std::string(70, ' ') + "\n" +
+           "   3   0.1 0x1p0 0.3\nend\n",
        {{4, "no register number"}, {6, "register 16"}, {7, "88 characters"}, {8, "saturation is not"}}},
-      {"a short descriptor in the second record", record("A") + "Palette descr\n" + header + "end\n", {{19, "shorter"}}},
-      {"no end line", record("A") + "Palette descriptor: B\n" + header + register_line(1, 0, 0, 0),
+      {"a short descriptor in the second record",
+       record("A") + "Palette descr\n" + header + "end\n",
+       {{19, "shorter"}}},
+      {"no end line",
+       record("A") + "Palette descriptor: B\n" + header + register_line(1, 0, 0, 0),
        {{23, "begins on line 19 has no end line"}}},
-      {"no line end at the end", record("A").substr(0, record("A").size() - 1),
+      {"no line end at the end",
+       record("A").substr(0, record("A").size() - 1),
        {{18, "no line end"}, {18, "begins on line 1 has no end line"}}},
-      {"a value too large", "Palette descriptor: A\n" + header + "   1   0.1 0.2 1e39\nend\n", {{4, "saturation is too large"}}},
+      {"a value too large",
+       "Palette descriptor: A\n" + header + "   1   0.1 0.2 1e39\nend\n",
+       {{4, "saturation is too large"}}},
       {"an end-of-data byte", record("A") + "Palette \xff descriptor: B\n", {{19, "0xFF"}}},
   };
   for (const auto& c : cases) {
@@ -143,7 +154,8 @@ TEST(LibraryCheck, EveryFaultWithItsLine) {
 }
 
 TEST(LibraryScan, DescriptorsInFileOrder) {
-  hold(record("WARM TONES") + record("  SPACED OUT  ") + record(std::string(32, 'M')) + record(std::string(40, 'L')));
+  hold(record("WARM TONES") + record("  SPACED OUT  ") + record(std::string(32, 'M')) +
+       record(std::string(40, 'L')));
   int16_t count = 0;
   scan_records(&count);
   ASSERT_EQ(count, 4);
@@ -248,7 +260,9 @@ TEST(LibraryScan, RegisterLinesReadAsTheLoadReadsThem) {
       {"   1   0.5 0.5 nan", -1, 0, 0, 0, 0},
       {"   1   0.5 0.5 1e39", -1, 0, 0, 0, 0},  // beyond a 32-bit float
       {"   1   - 0.5 0.5 0.5", -1, 0, 0, 0, 0},
-      {"   1   0.5\xff" "0.5 0.5", -1, 0, 0, 0, 0},
+      {"   1   0.5\xff"
+       "0.5 0.5",
+       -1, 0, 0, 0, 0},
       {"   1   \x80 0.5 0.5", -1, 0, 0, 0, 0},
       // A negative zero reads as zero, so a save writes 0.00000.
       {"   1   -0.0 -0 -0.00000e3", 0, 1, 0.0f, 0.0f, 0.0f},
@@ -280,7 +294,10 @@ TEST(LibraryScan, RegisterLinesWrittenInTheFormatsColumns) {
     const char* line;
   } cases[] = {
       {"a default register", 2, {0.0714615f, 0.5f, 0.5f}, "   2         0.07146      0.50000     0.50000\n"},
-      {"two digits and full values", 14, {1.0f, 1.0f, 0.999996f}, "  14         1.00000      1.00000     1.00000\n"},
+      {"two digits and full values",
+       14,
+       {1.0f, 1.0f, 0.999996f},
+       "  14         1.00000      1.00000     1.00000\n"},
       {"negative zeros", 3, {-0.0f, -0.0f, -0.0f}, "   3         0.00000      0.00000     0.00000\n"},
       {"register 0", 0, {0.5f, 0.0f, 0.25f}, "   0         0.50000      0.00000     0.25000\n"},
   };
@@ -335,7 +352,10 @@ TEST(LibraryRead, RefusalsAndWhatIsHeld) {
       {"well formed", "x", good + good, 0},
       // DOS editors often end a text file with the end-of-file byte.
       {"ending in the end-of-file byte", "x", good + "\x1a", 0},
-      {"anything after the end-of-file byte", "x", good + "\x1a" "trailing\r\n\xff", 0},
+      {"anything after the end-of-file byte", "x",
+       good + "\x1a"
+              "trailing\r\n\xff",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

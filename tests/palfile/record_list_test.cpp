@@ -49,8 +49,10 @@ class RecordList : public ::testing::Test {
   // extended key) and returns the chosen index.
   int16_t choose(int16_t count, const std::vector<int>& keys, int16_t mode = 1) {
     for (int k : keys) {
-      if (k >= 0x100) pc::machine().keyboard.push_extended(static_cast<uint8_t>(k - 0x100));
-      else pc::machine().keyboard.push_char(static_cast<uint8_t>(k));
+      if (k >= 0x100)
+        pc::machine().keyboard.push_extended(static_cast<uint8_t>(k - 0x100));
+      else
+        pc::machine().keyboard.push_char(static_cast<uint8_t>(k));
     }
     int16_t chosen = -1;
     choose_record(mode, "A VERY LONG FILE NAME THAT GOES ON AND ON", count, &chosen);
@@ -154,14 +156,34 @@ TEST_F(RecordList, ShowsTheFileTheCountAndAWindowOfThreeDescriptors) {
       {"five records, no key", 1, 5, {}, "Select a palette to load", {"RECORD 0", "RECORD 1", w32}, 0},
       // Down three times scrolls by one: the longest descriptor moves up a
       // row and the shorter one after it leaves no trace of it.
-      {"five records, scrolled once", 1, 5, {down, down, down}, "Select a palette to load",
-       {"RECORD 1", w32, "RECORD 3"}, 2},
-      {"five records, scrolled to the end", 1, 5, {down, down, down, down}, "Select a palette to load",
-       {w32, "RECORD 3", "RECORD 4"}, 2},
-      {"five records, up after scrolling", 1, 5, {down, down, down, down, up}, "Select a palette to load",
-       {w32, "RECORD 3", "RECORD 4"}, 1},
-      {"refused keys redraw nothing", 1, 5, {esc, 'x', 0x100 + 75}, "Select a palette to load",
-       {"RECORD 0", "RECORD 1", w32}, 0},
+      {"five records, scrolled once",
+       1,
+       5,
+       {down, down, down},
+       "Select a palette to load",
+       {"RECORD 1", w32, "RECORD 3"},
+       2},
+      {"five records, scrolled to the end",
+       1,
+       5,
+       {down, down, down, down},
+       "Select a palette to load",
+       {w32, "RECORD 3", "RECORD 4"},
+       2},
+      {"five records, up after scrolling",
+       1,
+       5,
+       {down, down, down, down, up},
+       "Select a palette to load",
+       {w32, "RECORD 3", "RECORD 4"},
+       1},
+      {"refused keys redraw nothing",
+       1,
+       5,
+       {esc, 'x', 0x100 + 75},
+       "Select a palette to load",
+       {"RECORD 0", "RECORD 1", w32},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

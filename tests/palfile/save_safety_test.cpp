@@ -55,7 +55,8 @@ TEST(SaveSafety, ReadOnlyDirectoryGivesMessage7) {
   as_nobody.as_nobody = true;
   // A new file, then the whole existing file.
   auto run = drive.run("wnew<Enter>xwpal<Enter>0xq", as_nobody);
-  if (run.status == 98 || run.status == 99 || run.events.empty()) GTEST_SKIP() << "cannot run as an unprivileged user";
+  if (run.status == 98 || run.status == 99 || run.events.empty())
+    GTEST_SKIP() << "cannot run as an unprivileged user";
   EXPECT_EQ(run.status, 0);
   auto tones = run.tones_after_keys();
   ASSERT_GE(tones.size(), 13u);
@@ -81,7 +82,8 @@ TEST(SaveSafety, FileTheUserMayNotWriteGivesMessage7) {
     tinta_run::Options as_nobody;
     as_nobody.as_nobody = true;
     auto run = drive.run("wpal<Enter>" + way.keys + "xq", as_nobody);
-    if (run.status == 98 || run.status == 99 || run.events.empty()) GTEST_SKIP() << "cannot run as an unprivileged user";
+    if (run.status == 98 || run.status == 99 || run.events.empty())
+      GTEST_SKIP() << "cannot run as an unprivileged user";
     EXPECT_EQ(run.status, 0);
     auto tones = run.tones_after_keys();
     ASSERT_GT(tones.size(), way.key + 1);
@@ -177,7 +179,10 @@ bool opened_for_writing(const tinta_run::Started& started) {
 
 TEST(SaveSafety, KilledAtTheDescriptorPromptLeavesTheFileWhole) {
   const Way ways_and_new[] = {
-      ways[0], ways[1], ways[2], {"a new file", "", 0},
+      ways[0],
+      ways[1],
+      ways[2],
+      {"a new file", "", 0},
   };
   for (const Way& way : ways_and_new) {
     SCOPED_TRACE(way.label);

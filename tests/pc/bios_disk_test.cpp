@@ -38,16 +38,17 @@ TEST_P(DiskBios, VerifyAnswersFromTheDrive) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drives, DiskBios,
-    ::testing::Values(DiskCase{"A with a disk", true, false, 0x04, 0, 0x04},
-                      DiskCase{"A empty", false, true, 0x04, 0, 0x80},
-                      DiskCase{"B with a disk", false, true, 0x04, 1, 0x04},
-                      DiskCase{"B empty", true, false, 0x04, 1, 0x80},
-                      DiskCase{"hard disk", true, true, 0x04, 0x80, 0x01},
-                      DiskCase{"third floppy", true, true, 0x04, 2, 0x01},
-                      DiskCase{"read sectors", true, true, 0x02, 0, 0x01}),
-    [](const ::testing::TestParamInfo<DiskCase>& info) { return support::case_name(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Drives, DiskBios,
+                         ::testing::Values(DiskCase{"A with a disk", true, false, 0x04, 0, 0x04},
+                                           DiskCase{"A empty", false, true, 0x04, 0, 0x80},
+                                           DiskCase{"B with a disk", false, true, 0x04, 1, 0x04},
+                                           DiskCase{"B empty", true, false, 0x04, 1, 0x80},
+                                           DiskCase{"hard disk", true, true, 0x04, 0x80, 0x01},
+                                           DiskCase{"third floppy", true, true, 0x04, 2, 0x01},
+                                           DiskCase{"read sectors", true, true, 0x02, 0, 0x01}),
+                         [](const ::testing::TestParamInfo<DiskCase>& info) {
+                           return support::case_name(info.param.what);
+                         });
 
 // The time-out is PC time passing, wherever the clock stands when the
 // probe starts (here after a second of other work).

@@ -91,13 +91,14 @@ TEST_F(VideoBios, ModeSetClearsTheScreenUnlessBitSevenIsSet) {
 }
 
 TEST_F(VideoBios, SixteenColourModesLoadTheEgaPaletteAndColours) {
-  const std::array<uint8_t, 16> palette{0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  const std::array<uint8_t, 16> palette{0,    1,    2,    3,    4,    5,    0x14, 7,
+                                        0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   struct Dac {
     int index;
     uint8_t r, g, b;
-  } dacs[] = {{0, 0, 0, 0},      {1, 0, 0, 42},    {2, 0, 42, 0},    {4, 42, 0, 0},
-              {7, 42, 42, 42},  {0x14, 42, 21, 0}, {0x38, 21, 21, 21}, {0x3E, 63, 63, 21},
-              {0x3F, 63, 63, 63}, {0x09, 0, 0, 63}, {64, 0, 0, 0},     {255, 0, 0, 0}};
+  } dacs[] = {{0, 0, 0, 0},       {1, 0, 0, 42},     {2, 0, 42, 0},      {4, 42, 0, 0},
+              {7, 42, 42, 42},    {0x14, 42, 21, 0}, {0x38, 21, 21, 21}, {0x3E, 63, 63, 21},
+              {0x3F, 63, 63, 63}, {0x09, 0, 0, 63},  {64, 0, 0, 0},      {255, 0, 0, 0}};
   for (uint8_t mode : {0x03, 0x12, 0x10}) {
     call(0x10, 0x13);  // something else first
     call(0x10, mode);
@@ -120,11 +121,10 @@ TEST_F(VideoBios, ModeThirteenLoadsTheDefault256ColourTable) {
   struct Dac {
     int index;
     uint8_t r, g, b;
-  } dacs[] = {{0, 0, 0, 0},     {1, 0, 0, 42},     {6, 42, 21, 0},    {7, 42, 42, 42},
-              {8, 21, 21, 21},  {14, 63, 63, 21},  {15, 63, 63, 63},  {16, 0, 0, 0},
-              {17, 5, 5, 5},    {23, 24, 24, 24},  {31, 63, 63, 63},  {32, 0, 0, 63},
-              {34, 32, 0, 63},  {36, 63, 0, 63},   {40, 63, 0, 0},    {44, 63, 63, 0},
-              {48, 0, 63, 0},   {52, 0, 63, 63},   {55, 0, 16, 63},   {248, 0, 0, 0},
+  } dacs[] = {{0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},  {7, 42, 42, 42}, {8, 21, 21, 21},
+              {14, 63, 63, 21}, {15, 63, 63, 63}, {16, 0, 0, 0},   {17, 5, 5, 5},   {23, 24, 24, 24},
+              {31, 63, 63, 63}, {32, 0, 0, 63},   {34, 32, 0, 63}, {36, 63, 0, 63}, {40, 63, 0, 0},
+              {44, 63, 63, 0},  {48, 0, 63, 0},   {52, 0, 63, 63}, {55, 0, 16, 63}, {248, 0, 0, 0},
               {255, 0, 0, 0}};
   for (const Dac& d : dacs) {
     pc::Rgb6 c = vga().dac(d.index);
@@ -167,8 +167,8 @@ TEST_F(VideoBios, PixelColourReachesTheScreenThroughPaletteAndDac) {
   int value = 0;
   for (int p = 0; p < 4; ++p) value |= ((vga().plane_byte(p, 0) >> 7) & 1) << p;
   ASSERT_EQ(value, 5);
-  call(0x10, 0x1000, 0x0C05);                // palette register 5 -> DAC register 12
-  call(0x10, 0x1010, 12, 0x1718, 0x1600);    // DAC 12: DH red, CH green, CL blue
+  call(0x10, 0x1000, 0x0C05);              // palette register 5 -> DAC register 12
+  call(0x10, 0x1010, 12, 0x1718, 0x1600);  // DAC 12: DH red, CH green, CL blue
   pc::Rgb6 c = vga().colour_of(value);
   EXPECT_EQ(c.r, 0x16);
   EXPECT_EQ(c.g, 0x17);

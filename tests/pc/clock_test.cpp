@@ -15,9 +15,7 @@ using pc_test::uncharged::call;
 using pc_test::uncharged::inp;
 using pc_test::uncharged::outp;
 
-uint32_t hundredths_of(const REGS& r) {
-  return ((r.h.ch * 60u + r.h.cl) * 60u + r.h.dh) * 100u + r.h.dl;
-}
+uint32_t hundredths_of(const REGS& r) { return ((r.h.ch * 60u + r.h.cl) * 60u + r.h.dh) * 100u + r.h.dl; }
 
 class Clocks : public ::testing::Test {
  protected:

@@ -31,12 +31,8 @@ namespace {
 using Tree = std::map<std::string, std::optional<std::string>>;
 
 const Tree start_tree = {
-    {"A:\\RV.EXE", "rv program"},
-    {"A:\\SAMPLE", std::nullopt},
-    {"A:\\SAMPLE\\SHOT_006.SNP", "frame six"},
-    {"C:\\DATA", "c data"},
-    {"C:\\OUT", "old output\r\n"},
-    {"C:\\SUB", std::nullopt},
+    {"A:\\RV.EXE", "rv program"}, {"A:\\SAMPLE", std::nullopt},  {"A:\\SAMPLE\\SHOT_006.SNP", "frame six"},
+    {"C:\\DATA", "c data"},       {"C:\\OUT", "old output\r\n"}, {"C:\\SUB", std::nullopt},
     {"C:\\SUB\\INNER", "inner"},
 };
 
@@ -220,14 +216,18 @@ TEST_P(CopyAgainstModel, TreeScreenAndStatusAsTheModelSays) {
   EXPECT_EQ(drives.tree(), want.tree) << line;
 }
 
-const char* const sources[] = {"A:\\RV.EXE", "a:\\rv.exe", "A:\\SAMPLE\\SHOT_006.SNP", "DATA",
-                               "A:\\NONE.EXE", "A:\\SAMPLE", "Q:\\RV.EXE", ""};
-const char* const destinations[] = {"", "SUB", "C:\\SUB\\", "C:", "NEW.DAT", "SUB\\NEW.DAT",
+const char* const sources[] = {"A:\\RV.EXE",
+                               "a:\\rv.exe",
+                               "A:\\SAMPLE\\SHOT_006.SNP",
+                               "DATA",
+                               "A:\\NONE.EXE",
+                               "A:\\SAMPLE",
+                               "Q:\\RV.EXE",
+                               ""};
+const char* const destinations[] = {"",         "SUB",  "C:\\SUB\\",  "C:", "NEW.DAT", "SUB\\NEW.DAT",
                                     "NODIR\\X", "DATA", "A:\\RV.EXE", "Q:"};
-const Redirect redirects[] = {{"screen", ""},
-                              {"replace", " > OUT"},
-                              {"append", " >>C:\\OUT"},
-                              {"nowhere", " > nul"}};
+const Redirect redirects[] = {
+    {"screen", ""}, {"replace", " > OUT"}, {"append", " >>C:\\OUT"}, {"nowhere", " > nul"}};
 
 std::vector<CopyCase> all_copy_cases() {
   std::vector<CopyCase> cases;
@@ -309,13 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
         // redirection file was made before the command was looked up.
         RefusalCase{"redirected_unknown", "echo hello > OUT", "Bad command or file name\n", ""},
         RefusalCase{"pipe", "copy A:\\RV.EXE | more", "Bad command or file name\n", nullptr},
-        RefusalCase{"pipe_before_copy", "copy A:\\RV.EXE C:\\NEW|x", "Bad command or file name\n",
-                    nullptr},
+        RefusalCase{"pipe_before_copy", "copy A:\\RV.EXE C:\\NEW|x", "Bad command or file name\n", nullptr},
         RefusalCase{"redirect_without_name", "copy A:\\RV.EXE >", "Syntax error\n", nullptr},
-        RefusalCase{"input_missing", "copy A:\\RV.EXE < NOFILE", "File not found - NOFILE\n",
+        RefusalCase{"input_missing", "copy A:\\RV.EXE < NOFILE", "File not found - NOFILE\n", nullptr},
+        RefusalCase{"redirect_to_missing_drive", "copy A:\\RV.EXE > Q:\\OUT", "File creation error\n",
                     nullptr},
-        RefusalCase{"redirect_to_missing_drive", "copy A:\\RV.EXE > Q:\\OUT",
-                    "File creation error\n", nullptr},
         RefusalCase{"redirect_into_missing_directory", "copy A:\\RV.EXE > C:\\NODIR\\OUT",
                     "File creation error\n", nullptr},
         RefusalCase{"too_many", "copy A:\\RV.EXE SUB DATA > OUT", "", "Too many parameters - DATA\r\n"},
@@ -351,8 +349,7 @@ TEST_F(Interpreter, EveryRunIsReportedOnceWithTheLineAsGiven) {
   run("copy A:\\RV.EXE > OUT");
   run("bogus | thing");
   run("Q:");
-  EXPECT_EQ(recorder.commands,
-            (std::vector<std::string>{"copy A:\\RV.EXE > OUT", "bogus | thing", "Q:"}));
+  EXPECT_EQ(recorder.commands, (std::vector<std::string>{"copy A:\\RV.EXE > OUT", "bogus | thing", "Q:"}));
   pc::machine().observers.detach(&recorder);
 }
 
@@ -440,8 +437,7 @@ TEST_F(Interpreter, LinksOutOfTheDriveAreNeitherReadNorWritten) {
   EXPECT_EQ(run("copy A:\\LEAK").screen, "File not found - A:\\LEAK\n        0 file(s) copied\n");
   EXPECT_FALSE(files_test::exists(drives_.host_path("C:\\LEAK")));
   EXPECT_EQ(run("copy A:\\RV.EXE C:\\AWAY").screen, "Access denied\n        0 file(s) copied\n");
-  EXPECT_EQ(run("copy A:\\RV.EXE C:\\AWAY\\RV.EXE").screen,
-            "Access denied\n        0 file(s) copied\n");
+  EXPECT_EQ(run("copy A:\\RV.EXE C:\\AWAY\\RV.EXE").screen, "Access denied\n        0 file(s) copied\n");
   EXPECT_EQ(run("copy A:\\RV.EXE C:\\..\\..\\RV.EXE > NUL").status, 0);  // .. stops at the root
   EXPECT_TRUE(files_test::exists(drives_.host_path("C:\\RV.EXE")));
   run("copy A:\\RV.EXE > C:\\AWAY\\OUT");

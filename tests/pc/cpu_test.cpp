@@ -40,14 +40,15 @@ TEST_P(CountingLoop, EveryPassCostsItsCyclesAtTheSpeed) {
   EXPECT_NEAR(cpu.pass_ns() * c.passes, want_ns, 1e-6 * want_ns + 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loops, CountingLoop,
-    ::testing::Values(LoopCase{"no_pass", 6.0, 0}, LoopCase{"one_pass", 6.0, 1},
-                      LoopCase{"a_slice_and_one", 6.0, 1325}, LoopCase{"speaker_longest", 6.0, 65536},
-                      LoopCase{"tone_one_at_six", 6.0, 300000}, LoopCase{"reference_calibration", 1.0, 327675},
-                      LoopCase{"slowest_speed", pc::cpu::min_speed, 1000},
-                      LoopCase{"fastest_speed", pc::cpu::max_speed, 10000000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loops, CountingLoop,
+                         ::testing::Values(LoopCase{"no_pass", 6.0, 0}, LoopCase{"one_pass", 6.0, 1},
+                                           LoopCase{"a_slice_and_one", 6.0, 1325},
+                                           LoopCase{"speaker_longest", 6.0, 65536},
+                                           LoopCase{"tone_one_at_six", 6.0, 300000},
+                                           LoopCase{"reference_calibration", 1.0, 327675},
+                                           LoopCase{"slowest_speed", pc::cpu::min_speed, 1000},
+                                           LoopCase{"fastest_speed", pc::cpu::max_speed, 10000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cpu, TheReferenceMachineTakes1485MsForTheCalibrationLoop) {
   reset_at(1.0);

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "files_support.h"
-#include "tests/support/case_names.h"
 #include "pc/dos_files.h"
+#include "tests/support/case_names.h"
 
 using files_test::ScratchDrive;
 
@@ -166,7 +166,7 @@ TEST_F(DosNames, DirectoriesMakeChangeAndRemove) {
   EXPECT_NE(dos_rmdir("\\REEL\\FRAMES"), 0);  // the current directory
   EXPECT_NE(dos_rmdir("\\REEL"), 0);          // holds the current one
   EXPECT_EQ(dos_chdir(".."), 0);
-  EXPECT_NE(dos_chdir("PAL1"), 0);  // a file
+  EXPECT_NE(dos_chdir("PAL1"), 0);    // a file
   EXPECT_NE(dos_rmdir("FRAMES"), 0);  // not empty
   EXPECT_EQ(dos_remove("FRAMES\\here"), 0);
   EXPECT_NE(dos_remove("FRAMES\\here"), 0);

@@ -38,15 +38,20 @@ const TranslationCase translations[] = {
     {"empty", "", ""},
     {"high bytes", "\xff\x11\xd9\r\n", "\xff\x11\xd9\n"},
     {"NUL bytes kept", std::string("a\0b\r\n", 5), std::string("a\0b\n", 4)},
-    {"CR LF across two pieces of the file", std::string(16383, 'x') + "\r\nz", std::string(16383, 'x') + "\nz"},
+    {"CR LF across two pieces of the file", std::string(16383, 'x') + "\r\nz",
+     std::string(16383, 'x') + "\nz"},
     {"lone CR at the end of a piece", std::string(16383, 'x') + "\rz", std::string(16383, 'x') + "\rz"},
     {"lone CR at the end", "a\r", "a\r"},
     // DOS's text mode ends the file at its end-of-file byte.
     {"ends at 0x1A", "a\r\nb\r\n\x1a", "a\nb\n"},
     {"nothing after 0x1A", "a\x1a\r\nmore\r\n", "a"},
-    {"0x1A first", "\x1a" "abc", ""},
+    {"0x1A first",
+     "\x1a"
+     "abc",
+     ""},
     {"CR before 0x1A", "a\r\x1a", "a\r"},
-    {"0x1A after a long run", std::string(40000, 'y') + "\x1a" + std::string(40000, 'n'), std::string(40000, 'y')},
+    {"0x1A after a long run", std::string(40000, 'y') + "\x1a" + std::string(40000, 'n'),
+     std::string(40000, 'y')},
 };
 
 TEST(DosTextStreams, ReadingTurnsCrLfIntoLf) {
@@ -73,7 +78,9 @@ TEST(DosTextStreams, ReadingTurnsCrLfIntoLf) {
 // Positions in a text stream count the characters a reader sees.
 TEST(DosTextStreams, PositionsCountCharactersAsRead) {
   ScratchDrive drive;
-  files_test::write_file(drive.path("T"), "ab\r\ncd\r\n\x1a" "zz");
+  files_test::write_file(drive.path("T"),
+                         "ab\r\ncd\r\n\x1a"
+                         "zz");
   FILE* f = dos_fopen("T", "rt");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(fgetc(f), 'a');
@@ -110,7 +117,8 @@ TEST(DosTextStreams, WritingTurnsLfIntoCrLf) {
       {"lines", "a\nb\n", "a\r\nb\r\n"},
       {"CR written as is", "a\rb", "a\rb"},
       {"empty lines", "\n\n", "\r\n\r\n"},
-      {"a long run", std::string(5000, '\n'), [] {
+      {"a long run", std::string(5000, '\n'),
+       [] {
          std::string s;
          for (int i = 0; i < 5000; ++i) s += "\r\n";
          return s;
@@ -306,7 +314,8 @@ TEST(DosWrites, FailedWriteReportsEofAndLeavesTheTarget) {
   const std::string old(3000, 'o');
   for (bool program_ignores_sigxfsz : {false, true}) {
     for (const char* mode : {"wt", "at", "wb"}) {
-      SCOPED_TRACE(std::string(mode) + (program_ignores_sigxfsz ? ", SIGXFSZ ignored" : ", SIGXFSZ as it comes"));
+      SCOPED_TRACE(std::string(mode) +
+                   (program_ignores_sigxfsz ? ", SIGXFSZ ignored" : ", SIGXFSZ as it comes"));
       ScratchDrive drive;
       files_test::write_file(drive.path("PAL"), old);
       const int status = files_test::in_child([&] {
@@ -450,7 +459,9 @@ TEST(DosWrites, TextAppendGoesBeforeNoEndOfFileByte) {
       {"several", "at", "a\r\n\x1a\x1a", "a\r\nb\r\n"},
       {"none", "at", "a\r\n", "a\r\nb\r\n"},
       {"only the byte", "at", "\x1a", "b\r\n"},
-      {"binary keeps it", "ab", "a\r\n\x1a", "a\r\n\x1a" "b\n"},
+      {"binary keeps it", "ab", "a\r\n\x1a",
+       "a\r\n\x1a"
+       "b\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -506,7 +517,9 @@ TEST(DosWrites, ProcessEndRemovesAbandonedTemporaries) {
 }
 
 struct OpenRecorder : pc::MachineObserver {
-  void file_opened(const std::string& op, const std::string& name) override { events.push_back(op + " " + name); }
+  void file_opened(const std::string& op, const std::string& name) override {
+    events.push_back(op + " " + name);
+  }
   std::vector<std::string> events;
 };
 
@@ -518,11 +531,13 @@ TEST(DosFiles, OpensAreReported) {
   const struct {
     const char* name;
     const char* mode;
-  } opens[] = {{"pal1", "rt"}, {"pal1", "at"}, {"Pal1", "wt"}, {"NEW", "wt"}, {"MISSING", "rt"}, {"ADD", "at"}};
+  } opens[] = {{"pal1", "rt"}, {"pal1", "at"},    {"Pal1", "wt"},
+               {"NEW", "wt"},  {"MISSING", "rt"}, {"ADD", "at"}};
   for (const auto& o : opens) {
     if (FILE* f = dos_fopen(o.name, o.mode)) fclose(f);
   }
-  const std::vector<std::string> expected = {"open pal1", "replace pal1", "replace Pal1", "create NEW", "create ADD"};
+  const std::vector<std::string> expected = {"open pal1", "replace pal1", "replace Pal1", "create NEW",
+                                             "create ADD"};
   EXPECT_EQ(recorder.events, expected);
   pc::machine().observers.clear();
 }

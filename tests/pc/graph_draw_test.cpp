@@ -10,8 +10,8 @@
 #include "pc/graph.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
-#include "tests/pc/graph_support.h"
 #include "pc/vga_registers.h"
+#include "tests/pc/graph_support.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ TEST(GraphMode, SetsModesAndReportsTheirTextRows) {
     short rows;
     uint8_t active_after;
   } cases[] = {
-      {18, 30, 0x12}, {3, 25, 0x03}, {0x10, 21, 0x10}, {0x13, 12, 0x13},
-      {0x55, 0, 0x03},  // the BIOS has no such mode: nothing changes
+      {18, 30, 0x12},   {3, 25, 0x03},    {0x10, 21, 0x10},
+      {0x13, 12, 0x13}, {0x55, 0, 0x03},  // the BIOS has no such mode: nothing changes
       {-1, 0, 0x03},    {0x104, 0, 0x03},
   };
   for (const Case& c : cases) {
@@ -116,9 +116,9 @@ TEST_F(GraphRectangle, FilledAndBorderRectanglesIncludeBothCorners) {
   struct Case {
     short control, x1, y1, x2, y2;
   } cases[] = {
-      {GR_FILL, 10, 20, 30, 40},     {GR_FILL, 30, 40, 10, 20},   // corners either way
-      {GR_FILL, 440, 265, 630, 470}, {GR_FILL, 3, 5, 6, 5},       // inside one byte column
-      {GR_FILL, 7, 0, 8, 479},       {GR_FILL, 5, 5, 5, 5},       // one pixel
+      {GR_FILL, 10, 20, 30, 40},     {GR_FILL, 30, 40, 10, 20},    // corners either way
+      {GR_FILL, 440, 265, 630, 470}, {GR_FILL, 3, 5, 6, 5},        // inside one byte column
+      {GR_FILL, 7, 0, 8, 479},       {GR_FILL, 5, 5, 5, 5},        // one pixel
       {GR_FILL, 0, 0, 639, 479},     {GR_FILL, 0, 100, 639, 101},  // whole rows
       {GR_FILL, 9, 300, 22, 300},    {GR_FILL, 17, 10, 17, 200},
       {GR_BORDER, 0, 272, 271, 383}, {GR_BORDER, 263, 336, 7, 351},
@@ -127,8 +127,8 @@ TEST_F(GraphRectangle, FilledAndBorderRectanglesIncludeBothCorners) {
       {GR_BORDER, 30, 30, 40, 32},   {GR_BORDER, 101, 50, 99, 52},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.control << " (" << c.x1 << "," << c.y1 << ")-(" << c.x2 << ","
-                                      << c.y2 << ")");
+    SCOPED_TRACE(::testing::Message()
+                 << c.control << " (" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
     Screen expected = pattern(c.x1 * 7 + c.y2);
     load(expected);
     const int x1 = std::min(c.x1, c.x2), x2 = std::max(c.x1, c.x2);
@@ -170,13 +170,13 @@ TEST_F(GraphRectangle, ClipsAtEveryEdgeWithoutTouchingMemoryPastTheScreen) {
   struct Case {
     short control, x1, y1, x2, y2;
   } cases[] = {
-      {GR_FILL, -10, -10, 700, 500},   {GR_FILL, -5, 100, 3, 120},   {GR_FILL, 630, 470, 900, 900},
-      {GR_FILL, -300, -300, -1, -1},   {GR_FILL, 640, 0, 700, 479},  {GR_BORDER, -20, -20, 659, 499},
+      {GR_FILL, -10, -10, 700, 500},   {GR_FILL, -5, 100, 3, 120},         {GR_FILL, 630, 470, 900, 900},
+      {GR_FILL, -300, -300, -1, -1},   {GR_FILL, 640, 0, 700, 479},        {GR_BORDER, -20, -20, 659, 499},
       {GR_BORDER, 600, 400, 700, 500}, {GR_BORDER, -32768, 10, 32767, 20},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.control << " (" << c.x1 << "," << c.y1 << ")-(" << c.x2 << ","
-                                      << c.y2 << ")");
+    SCOPED_TRACE(::testing::Message()
+                 << c.control << " (" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
     pc::machine().reset();
     ASSERT_EQ(gr_setvideomode(18), 30);
     Screen expected(size_t(width) * height, 0);
@@ -195,9 +195,9 @@ TEST_F(GraphLine, LinesCoverBothEndsOnePixelPerStepCloseToTheIdealLine) {
   struct Case {
     short x0, y0, x1, y1;
   } cases[] = {
-      {40, 80, 40, 111},   {40, 111, 45, 101}, {40, 111, 35, 101}, {10, 10, 200, 10}, {200, 12, 10, 12},
-      {0, 0, 639, 479},    {639, 0, 0, 479},   {100, 100, 107, 300}, {5, 300, 600, 297},
-      {300, 200, 301, 201}, {7, 7, 7, 7},       {320, 240, 0, 0},
+      {40, 80, 40, 111},  {40, 111, 45, 101},   {40, 111, 35, 101}, {10, 10, 200, 10},
+      {200, 12, 10, 12},  {0, 0, 639, 479},     {639, 0, 0, 479},   {100, 100, 107, 300},
+      {5, 300, 600, 297}, {300, 200, 301, 201}, {7, 7, 7, 7},       {320, 240, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "(" << c.x0 << "," << c.y0 << ")-(" << c.x1 << "," << c.y1 << ")");
@@ -279,7 +279,7 @@ TEST_F(GraphLine, ClipsAtTheScreenEdges) {
   struct Case {
     short x0, y0, x1, y1;
   } cases[] = {
-      {-100, 240, 800, 240}, {320, -50, 320, 600}, {-100, -100, 100, 100},
+      {-100, 240, 800, 240}, {320, -50, 320, 600},     {-100, -100, 100, 100},
       {600, 500, 700, 300},  {-1000, -1000, -5, -500}, {630, 470, 660, 490},
   };
   for (const Case& c : cases) {

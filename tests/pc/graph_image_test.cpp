@@ -49,21 +49,17 @@ TEST_F(GraphImage, PutBackRestoresEveryPixelAtAnyAlignment) {
     short x1, y1, x2, y2;  // saved rectangle
     short to_x, to_y;      // where it goes back
   } cases[] = {
-      {440, 256, 631, 479, 440, 256},  // the command panel's area
-      {0, 400, 639, 479, 0, 400},      // the message window's area
-      {0, 272, 271, 383, 0, 272},
-      {3, 5, 3, 5, 300, 7},            // one pixel
-      {13, 20, 14, 40, 101, 60},       // within one byte column
-      {5, 10, 33, 30, 5, 10},
-      {5, 10, 33, 30, 6, 11},
-      {1, 2, 80, 60, 200, 100},
-      {9, 9, 16, 9, 7, 300},
-      {17, 3, 7, 1, 400, 401},         // corners reversed
+      {440, 256, 631, 479, 440, 256},                        // the command panel's area
+      {0, 400, 639, 479, 0, 400},                            // the message window's area
+      {0, 272, 271, 383, 0, 272},     {3, 5, 3, 5, 300, 7},  // one pixel
+      {13, 20, 14, 40, 101, 60},                             // within one byte column
+      {5, 10, 33, 30, 5, 10},         {5, 10, 33, 30, 6, 11},  {1, 2, 80, 60, 200, 100},
+      {9, 9, 16, 9, 7, 300},          {17, 3, 7, 1, 400, 401},  // corners reversed
       {0, 0, 639, 479, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ") to ("
-                                      << c.to_x << "," << c.to_y << ")");
+    SCOPED_TRACE(::testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2
+                                      << ") to (" << c.to_x << "," << c.to_y << ")");
     const Screen source = pattern(c.x1 + 3 * c.to_x);
     load(source);
     ImageBuffer image(gr_imagesize(c.x1, c.y1, c.x2, c.y2));
@@ -152,7 +148,8 @@ TEST(GraphImageLinear, RoundTripInThe256ColourMode) {
   pc::machine().reset();
   ASSERT_EQ(gr_setvideomode(0x13), 12);
   VideoSegment memory = video_segment();
-  for (int o = 0; o < 320 * 200; ++o) memory[static_cast<uint16_t>(o)] = static_cast<uint8_t>(o * 7 + o / 320);
+  for (int o = 0; o < 320 * 200; ++o)
+    memory[static_cast<uint16_t>(o)] = static_cast<uint8_t>(o * 7 + o / 320);
   std::vector<uint8_t> image(size_t(gr_imagesize(3, 4, 50, 60)));
   gr_getimage(3, 4, 50, 60, image.data());
   memory.fill(0, 0, 320 * 200);

@@ -56,8 +56,8 @@ inline ::testing::AssertionResult same_screen(const Screen& expected, const Scre
     for (int x = 0; x < width; ++x) {
       const size_t i = size_t(y) * width + x;
       if (expected[i] != actual[i])
-        return ::testing::AssertionFailure()
-               << "pixel (" << x << ", " << y << ") is " << int(actual[i]) << ", expected " << int(expected[i]);
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(actual[i])
+                                             << ", expected " << int(expected[i]);
     }
   return ::testing::AssertionSuccess();
 }

@@ -74,16 +74,13 @@ TEST_F(GraphText, ThePositionAdvancesWrapsAndClamps) {
     std::string text;
     int end_row, end_col;
   } cases[] = {
-      {1, 1, "abc", 1, 4},
-      {1, 78, "abc", 2, 1},       // the last column is written, then the next row
-      {1, 79, "abcd", 2, 3},      // wraps to column 1 of the next row
-      {30, 80, "XY", 1, 2},       // after the bottom row: the top row
-      {5, 10, "A\nB", 6, 2},      // a line feed starts the next row at column 1
-      {30, 4, "\n", 1, 1},
-      {3, 3, "", 3, 3},
-      {0, 0, "z", 1, 2},          // positions are clamped onto the screen
-      {99, 99, "z", 1, 1},
-      {-4, 40, "", 1, 40},
+      {1, 1, "abc", 1, 4},   {1, 78, "abc", 2, 1},  // the last column is written, then the next row
+      {1, 79, "abcd", 2, 3},                        // wraps to column 1 of the next row
+      {30, 80, "XY", 1, 2},                         // after the bottom row: the top row
+      {5, 10, "A\nB", 6, 2},                        // a line feed starts the next row at column 1
+      {30, 4, "\n", 1, 1},   {3, 3, "", 3, 3},
+      {0, 0, "z", 1, 2},  // positions are clamped onto the screen
+      {99, 99, "z", 1, 1},   {-4, 40, "", 1, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.row << "," << c.col << " \"" << c.text << "\"");

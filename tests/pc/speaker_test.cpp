@@ -97,8 +97,8 @@ TEST_P(SpeakerGate, OtherBitsOfPort61AreKept) {
 
 INSTANTIATE_TEST_SUITE_P(Values, SpeakerGate,
                          ::testing::Values(GateCase{0x30, 1}, GateCase{0x00, 1}, GateCase{0xFC, 1},
-                                           GateCase{0x31, 1}, GateCase{0x32, 1},
-                                           GateCase{0x33, 1}, GateCase{0xCD, 1}),
+                                           GateCase{0x31, 1}, GateCase{0x32, 1}, GateCase{0x33, 1},
+                                           GateCase{0xCD, 1}),
                          [](const ::testing::TestParamInfo<GateCase>& info) {
                            return "port61_" + support::hex(info.param.start);
                          });

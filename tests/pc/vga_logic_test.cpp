@@ -61,10 +61,18 @@ std::array<uint8_t, 4> reference_write(std::array<uint8_t, 4> old, std::array<ui
       int d = bit(data, b), l = bit(latch[p], b), m = bit(mask, b), o = l;
       if (m) {
         switch (r.function) {
-          case 0: o = d; break;
-          case 1: o = d & l; break;
-          case 2: o = d | l; break;
-          default: o = d ^ l; break;
+          case 0:
+            o = d;
+            break;
+          case 1:
+            o = d & l;
+            break;
+          case 2:
+            o = d | l;
+            break;
+          default:
+            o = d ^ l;
+            break;
         }
       }
       result |= static_cast<uint8_t>(o << b);
@@ -127,10 +135,10 @@ TEST_F(VgaLogic, EveryWriteMatchesThePerBitModel) {
                     video_segment()[0x100] = in;
                     uint32_t want = pack(reference_write(unpack(old), unpack(latch), in, r));
                     ASSERT_EQ(vga().planes_at(0x100), want)
-                        << std::hex << "mode " << int(mode) << " function " << int(function)
-                        << " rotate " << int(rotate) << " bit mask " << int(bm) << " map mask "
-                        << int(mm) << " sr " << int(s.sr) << " esr " << int(s.esr) << " latch "
-                        << latch << " old " << old << " in " << int(in);
+                        << std::hex << "mode " << int(mode) << " function " << int(function) << " rotate "
+                        << int(rotate) << " bit mask " << int(bm) << " map mask " << int(mm) << " sr "
+                        << int(s.sr) << " esr " << int(s.esr) << " latch " << latch << " old " << old
+                        << " in " << int(in);
                     ++checked;
                   }
               }
@@ -172,11 +180,10 @@ TEST_F(VgaLogic, ReadModeOneComparesColours) {
   struct Case {
     uint8_t compare, dont_care, want;
   } cases[] = {
-      {0x00, 0x0F, 0x80},  // colour 0 is the leftmost pixel (bit 7)
-      {0x07, 0x0F, 0x01},  // colour 7 the rightmost
-      {0x01, 0x01, 0x55},  // only plane 0 matters
-      {0x08, 0x0F, 0x00},
-      {0x00, 0x00, 0xFF},  // nothing matters: everything matches
+      {0x00, 0x0F, 0x80},                      // colour 0 is the leftmost pixel (bit 7)
+      {0x07, 0x0F, 0x01},                      // colour 7 the rightmost
+      {0x01, 0x01, 0x55},                      // only plane 0 matters
+      {0x08, 0x0F, 0x00}, {0x00, 0x00, 0xFF},  // nothing matters: everything matches
   };
   outp(vga::graphics_index_port, vga::gc_mode);
   outp(vga::graphics_data_port, vga::gc_mode_read_compare);

@@ -68,7 +68,8 @@ class StringMoves : public ::testing::TestWithParam<Setting> {
   // from a byte elsewhere.
   void prepare() {
     program(GetParam());
-    for (uint32_t i = 0; i < start.size(); ++i) vga().set_planes_at(static_cast<uint16_t>(from + i), start[i]);
+    for (uint32_t i = 0; i < start.size(); ++i)
+      vga().set_planes_at(static_cast<uint16_t>(from + i), start[i]);
     vga().set_planes_at(0x8000, 0x5AA5C33Cu);
     (void)static_cast<uint8_t>(video_segment()[0x8000]);
   }

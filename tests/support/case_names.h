@@ -15,9 +15,7 @@ namespace support {
 // run of characters one underscore. "empty" for a text without letters or
 // digits.
 inline std::string case_name(std::string_view text) {
-  auto digit = [&](size_t i) {
-    return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
-  };
+  auto digit = [&](size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
   std::string name;
   bool gap = false;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -29,8 +29,8 @@ namespace tinta_run {
 
 struct Event {
   std::string ev;
-  std::string op, name;      // file
-  int code = 0, ext = 0;     // key
+  std::string op, name;              // file
+  int code = 0, ext = 0;             // key
   int reg = 0, r = 0, g = 0, b = 0;  // dac
 };
 
@@ -44,8 +44,10 @@ struct Run {
   std::vector<int> tones_after_keys() const {
     std::vector<int> counts;
     for (const Event& e : events) {
-      if (e.ev == "key") counts.push_back(0);
-      else if (e.ev == "tone" && !counts.empty()) ++counts.back();
+      if (e.ev == "key")
+        counts.push_back(0);
+      else if (e.ev == "tone" && !counts.empty())
+        ++counts.back();
     }
     return counts;
   }
@@ -119,8 +121,8 @@ inline Started start_tinta(const std::string& drive, const std::string& keys, co
   s.trace = s.trace_dir + "/trace.jsonl";
   std::string tinta = std::string(BUILD_DIR) + "/tinta";
   std::string drive_option = "C=" + drive;
-  std::vector<std::string> args = {tinta, "--headless", "--mute", "--drive", drive_option, "--trace", s.trace,
-                                   "--type", keys};
+  std::vector<std::string> args = {tinta,     "--headless", "--mute", "--drive", drive_option,
+                                   "--trace", s.trace,      "--type", keys};
   args.insert(args.end(), options.extra_args.begin(), options.extra_args.end());
   std::vector<char*> argv = support::argv_of(args);
   s.child = fork();

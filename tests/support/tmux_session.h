@@ -31,8 +31,8 @@ class TmuxSession {
   }
   // Starts `command` (a shell command line) in a window of `columns` x `rows`.
   bool start(const std::string& command, int columns = 80, int rows = 25) {
-    return tmux("new-session -d -s t -x " + std::to_string(columns) + " -y " +
-                std::to_string(rows) + " \"" + command + "\"") == 0;
+    return tmux("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " \"" +
+                command + "\"") == 0;
   }
   // Types `keys` as tmux names them ("Enter", "BSpace", "C-c", or text).
   void send(const std::string& keys) { tmux("send-keys -t t " + keys); }

@@ -51,8 +51,7 @@ const KeyCase key_cases[] = {
     // a French keyboard (the A position) is Ctrl-Q.
     {"Ctrl+Q on AZERTY", SDL_SCANCODE_A, SDLK_q, KMOD_LCTRL, {Kind::character, 17}},
     {"Alt+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, {Kind::toggle_full_screen, 0}},
-    {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT,
-     {Kind::toggle_full_screen, 0}},
+    {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT, {Kind::toggle_full_screen, 0}},
     // Ctrl+F4 changes the floppy disk (with Shift: drive B's); F4 alone and
     // Alt+F4 are keys as ever.
     {"Ctrl+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL, {Kind::next_disk, 0}},
@@ -94,14 +93,33 @@ const TextCase text_cases[] = {
     {"Latin-1 letters", "\xC3\xA9\xC3\xBC\xC3\x84\xC3\xB1\xC3\x9F", {0x82, 0x81, 0x8E, 0xA4, 0xE1}},
     {"Latin-1 signs", "\xC2\xA3\xC2\xB0\xC2\xBD\xC2\xBF\xC2\xA0", {0x9C, 0xF8, 0xAB, 0xA8, 0xFF}},
     {"Greek and box drawing", "\xCE\xB1\xE2\x96\x91\xE2\x95\x94", {0xE0, 0xB0, 0xC9}},
-    {"no glyph in code page 437", "a\xC3\x80" "b\xC2\xA9" "c", {'a', 'b', 'c'}},
+    {"no glyph in code page 437",
+     "a\xC3\x80"
+     "b\xC2\xA9"
+     "c",
+     {'a', 'b', 'c'}},
     {"euro sign and emoji", "\xE2\x82\xAC\xF0\x9F\x98\x80x", {'x'}},
-    {"control characters and their glyphs", "\x7F\x01\xE2\x98\xBA" "a", {'a'}},
-    {"stray continuation byte", "\x80" "a", {'a'}},
-    {"sequence cut short", "\xC3" "a", {'a'}},
+    {"control characters and their glyphs",
+     "\x7F\x01\xE2\x98\xBA"
+     "a",
+     {'a'}},
+    {"stray continuation byte",
+     "\x80"
+     "a",
+     {'a'}},
+    {"sequence cut short",
+     "\xC3"
+     "a",
+     {'a'}},
     {"sequence cut off at the end", "a\xC3", {'a'}},
-    {"overlong form of a letter", "\xC1\x81" "b", {'b'}},
-    {"overlong form of a Latin-1 letter", "\xE0\x83\xA9" "b", {'b'}},
+    {"overlong form of a letter",
+     "\xC1\x81"
+     "b",
+     {'b'}},
+    {"overlong form of a Latin-1 letter",
+     "\xE0\x83\xA9"
+     "b",
+     {'b'}},
 };
 
 TEST(WindowKeys, TextGivesCodePage437Characters) {

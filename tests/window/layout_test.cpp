@@ -22,7 +22,7 @@ struct ScaleCase {
 
 TEST(WindowLayout, WholeScaleIsTheLargestThatFits) {
   const ScaleCase cases[] = {
-      {1024, 768, 1}, {1280, 960, 2}, {1279, 960, 1}, {1920, 1080, 2},
+      {1024, 768, 1},  {1280, 960, 2},  {1279, 960, 1}, {1920, 1080, 2},
       {2560, 1440, 3}, {3840, 2160, 4}, {600, 400, 1},  // never below 1
   };
   for (const ScaleCase& c : cases) {
@@ -79,14 +79,16 @@ TEST(WindowLayout, WindowPointAndPicturePointAgree) {
     int pw, ph;
     host::ViewRect view;
   };
-  const View views[] = {{640, 480, {0, 0, 640, 480}},     {640, 480, {320, 60, 1280, 960}},
-                        {640, 480, {240, 0, 1440, 1080}},  {640, 400, {96, 0, 1728, 1080}},
+  const View views[] = {{640, 480, {0, 0, 640, 480}},
+                        {640, 480, {320, 60, 1280, 960}},
+                        {640, 480, {240, 0, 1440, 1080}},
+                        {640, 400, {96, 0, 1728, 1080}},
                         {640, 480, {33, 0, 933, 700}}};
   const int points[][2] = {{0, 0}, {40, 175}, {639, 399}};
   for (const View& v : views) {
     for (const auto& p : points) {
-      SCOPED_TRACE(testing::Message() << v.view.width << "x" << v.view.height << " at " << p[0] << ","
-                                      << p[1]);
+      SCOPED_TRACE(testing::Message()
+                   << v.view.width << "x" << v.view.height << " at " << p[0] << "," << p[1]);
       int wx = 0, wy = 0, px = -1, py = -1;
       host::window_point(v.view, v.pw, v.ph, p[0], p[1], wx, wy);
       ASSERT_TRUE(host::picture_point(v.view, v.pw, v.ph, wx, wy, px, py));

@@ -78,8 +78,7 @@ Heard simulate(const SoundCase& c) {
     heard.any = true;
     heard.last = i;
   }
-  if (heard.any)
-    heard.render_lag_us = chunk_time[heard.first / LiveSound::chunk_samples] - c.open_us;
+  if (heard.any) heard.render_lag_us = chunk_time[heard.first / LiveSound::chunk_samples] - c.open_us;
   return heard;
 }
 
@@ -142,8 +141,7 @@ TEST(SdlSpeakerOutput, DevicePullsTheStreamAlongTheFineClock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_GE(output.callbacks(), 4u);
   // At least as far as where the fine clock stood when it was published.
-  EXPECT_GE(sound.synth().position(),
-            static_cast<uint64_t>(2.9 * LiveSound::sample_rate));
+  EXPECT_GE(sound.synth().position(), static_cast<uint64_t>(2.9 * LiveSound::sample_rate));
 }
 
 }  // namespace

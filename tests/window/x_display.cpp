@@ -46,8 +46,7 @@ bool XDisplay::window_size(unsigned long window, int& width, int& height) {
 bool XDisplay::pixel(unsigned long window, int x, int y, uint32_t& rgb) {
   if (!display_) return false;
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(as_display(display_), window, &attributes) ||
-      attributes.map_state != IsViewable)
+  if (!XGetWindowAttributes(as_display(display_), window, &attributes) || attributes.map_state != IsViewable)
     return false;
   XImage* image = XGetImage(as_display(display_), window, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image) return false;
@@ -61,8 +60,7 @@ bool XDisplay::pixel(unsigned long window, int x, int y, uint32_t& rgb) {
 bool XDisplay::image(unsigned long window, int& width, int& height, std::vector<uint32_t>& rgb) {
   if (!display_) return false;
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(as_display(display_), window, &attributes) ||
-      attributes.map_state != IsViewable)
+  if (!XGetWindowAttributes(as_display(display_), window, &attributes) || attributes.map_state != IsViewable)
     return false;
   XImage* image = XGetImage(as_display(display_), window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
@@ -74,8 +72,8 @@ bool XDisplay::image(unsigned long window, int& width, int& height, std::vector<
     for (int x = 0; x < width; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
       rgb[static_cast<size_t>(y) * width + x] = (channel(p, image->red_mask) << 16) |
-                                                 (channel(p, image->green_mask) << 8) |
-                                                 channel(p, image->blue_mask);
+                                                (channel(p, image->green_mask) << 8) |
+                                                channel(p, image->blue_mask);
     }
   }
   XDestroyImage(image);

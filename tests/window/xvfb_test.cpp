@@ -172,9 +172,9 @@ class XvfbTest : public testing::Test {
     // Xvfb picks a free display itself and names it on the pipe when ready.
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    ASSERT_TRUE(xvfb_.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                             "1024x768x24", "-nolisten", "tcp"},
-                            {}, "/dev/null", (work_ / "xvfb.log").string(), "", fds[1]));
+    ASSERT_TRUE(xvfb_.start(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+        "/dev/null", (work_ / "xvfb.log").string(), "", fds[1]));
     ::close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -200,16 +200,14 @@ class XvfbTest : public testing::Test {
   }
 
   std::vector<std::string> display_env() const {
-    return {"DISPLAY=" + display_name_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-            "WAYLAND_DISPLAY="};
+    return {"DISPLAY=" + display_name_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="};
   }
 
   void start_tinta() { start(tinta_.string(), {"--mute"}); }
 
   // Runs `program` with `args` in the test's directory on the display,
   // standard output and error into out.txt and err.txt.
-  void start(const std::string& program, std::vector<std::string> args,
-             std::vector<std::string> env = {}) {
+  void start(const std::string& program, std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), program);
     // Later settings win: the test's own over the display's.
     const std::vector<std::string> base = display_env();
@@ -344,8 +342,7 @@ TEST_F(XvfbTest, UpKeysInTheWindowChangeTheBarAndQEnds) {
   }
 
   xdotool("key q");
-  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0))
-      << read_file(work_ / "err.txt");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
   // The text screen is the terminal TINTA was started from.
   EXPECT_NE(read_file(work_ / "out.txt").find("REELSMITH, v3.00"), std::string::npos);
 }
@@ -355,8 +352,7 @@ TEST_F(XvfbTest, ClosingTheWindowEndsWithStatusZero) {
   const unsigned long w = find_window();
   ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
   display_.request_close(w);
-  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0))
-      << read_file(work_ / "err.txt");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
 }
 
 TEST_F(XvfbTest, ASignalEndsTheProgramAsItWouldWithoutAWindow) {
@@ -515,7 +511,8 @@ std::vector<std::pair<double, double>> heard_stretches(const std::string& raw) {
   std::vector<std::pair<size_t, size_t>> stretches;
   const size_t gap = 441;  // 10 ms of silence ends a stretch
   for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-    const auto sample = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
+    const auto sample =
+        static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
     if (sample == 0) continue;
     const size_t n = i / 2;
     if (!stretches.empty() && n - stretches.back().second <= gap)
@@ -539,7 +536,8 @@ TEST_F(XvfbTest, OnALoadedMachineToneOneLastsItsLengthInTheLiveSound) {
   start(tinta_.string(), {"--type", keys, "--trace", trace},
         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
   ASSERT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
-  const double run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  const double run_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
   constexpr double tone_one_ms = 50000 * 1485.0 / 327675;
   auto number = [](const std::string& line, const std::string& key) {
@@ -560,7 +558,8 @@ TEST_F(XvfbTest, OnALoadedMachineToneOneLastsItsLengthInTheLiveSound) {
 
   const auto heard = heard_stretches(read_file(audio));
   ASSERT_EQ(heard.size(), 3u) << read_file(work_ / "err.txt");
-  for (const auto& [at, length] : heard) EXPECT_NEAR(length, tone_one_ms, tone_one_ms * 0.05) << "at " << at << " ms";
+  for (const auto& [at, length] : heard)
+    EXPECT_NEAR(length, tone_one_ms, tone_one_ms * 0.05) << "at " << at << " ms";
 }
 
 TEST_F(XvfbTest, InstallersScreensAreDrawnInTheFontAndItInstallsFromTwoDisks) {
