@@ -213,10 +213,10 @@ Picture16 sample_picture(int k) {
   return picture;
 }
 
-std::vector<std::vector<uint8_t>> sample_frames() {
+std::vector<std::vector<uint8_t>> sample_frames(int count) {
   std::vector<std::vector<uint8_t>> frames;
   Picture16 previous;
-  for (int k = 0; k < sample_frame_count; ++k) {
+  for (int k = 0; k < count && k < sample_frame_count; ++k) {
     Picture16 picture = sample_picture(k);
     frames.push_back(sample_frame_is_full(k) ? encode_full_frame(picture)
                                              : encode_delta_frame(previous, picture));

@@ -20,8 +20,9 @@ bool sample_frame_is_full(int k);
 // The picture of sample frame `k` (640x480).
 Picture16 sample_picture(int k);
 
-// The bytes of every sample frame file, in order.
-std::vector<std::vector<uint8_t>> sample_frames();
+// The bytes of the first `count` sample frame files (all of them by
+// default), in order. Each frame is drawn and encoded, so fewer cost less.
+std::vector<std::vector<uint8_t>> sample_frames(int count = sample_frame_count);
 
 // The file name of sample frame `k`: SHOT_000.SNP to SHOT_026.SNP.
 std::string sample_file_name(int k);

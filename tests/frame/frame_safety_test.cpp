@@ -4,6 +4,8 @@
 // touch. And the wait for the vertical retrace.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "apps/frames/sample.h"
 #include "tests/frame/frame_fixture.h"
 
@@ -39,50 +41,89 @@ void every_code_on(const Bytes& bytes) {
   }
 }
 
+// A case holds the recipe of its bytes, not the bytes: the table is built
+// whenever the test program starts, once for every case that ctest runs, so
+// it must cost nothing. Each case makes its bytes inside its own test.
 struct HostileCase {
   std::string name;
-  Bytes bytes;
+  std::function<Bytes()> make;
 };
+
+// The sample's first full frame and first delta frame, drawn on first use
+// and then kept for the rest of the process.
+const Bytes& sample_frame(int k) {
+  static const std::vector<Bytes> samples = frames::sample_frames(2);
+  return samples.at(k);
+}
+
+// Sample frame `k` cut to the length that `length` gives for it.
+HostileCase sample_cut(const std::string& name, int k, std::function<size_t(const Bytes&)> length) {
+  return {name, [k, length] {
+            const Bytes& b = sample_frame(k);
+            return Bytes(b.begin(), b.begin() + length(b));
+          }};
+}
+
+HostileCase sample_cut(const std::string& what, int k, size_t n) {
+  return sample_cut(what + "_cut_to_" + std::to_string(n), k, [n](const Bytes&) { return n; });
+}
+
+size_t half(const Bytes& b) { return b.size() / 2; }
+size_t all_but_one(const Bytes& b) { return b.size() - 1; }
+size_t whole(const Bytes& b) { return b.size(); }
+
+// A case of its own bytes, made when its test runs.
+HostileCase made(const std::string& name, std::function<Bytes()> make) { return {name, std::move(make)}; }
+
+Bytes scrambled_bytes() {
+  Bytes every_byte;
+  for (int i = 0; i < 4096; ++i) every_byte.push_back(static_cast<uint8_t>(i * 73 + (i >> 8)));
+  return every_byte;
+}
 
 std::vector<HostileCase> hostile_cases() {
   std::vector<HostileCase> cases;
-  const auto samples = frames::sample_frames();
-  const Bytes& full = samples[0];
-  const Bytes& delta = samples[1];
   // The sample's first full frame and first delta frame cut at many lengths.
-  for (size_t n : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{6}, size_t{9}, size_t{29},
-                   size_t{30}, size_t{31}, size_t{77}, size_t{78}, size_t{79}, size_t{80}, size_t{1000},
-                   full.size() / 2, full.size() - 1, full.size()})
-    cases.push_back({"full_frame_cut_to_" + std::to_string(n), Bytes(full.begin(), full.begin() + n)});
-  for (size_t n :
-       {size_t{26}, size_t{27}, size_t{28}, size_t{29}, size_t{500}, delta.size() - 1, delta.size()})
-    cases.push_back({"delta_frame_cut_to_" + std::to_string(n), Bytes(delta.begin(), delta.begin() + n)});
+  for (size_t n : {0, 1, 2, 3, 5, 6, 9, 29, 30, 31, 77, 78, 79, 80, 1000})
+    cases.push_back(sample_cut("full_frame", 0, n));
+  cases.push_back(sample_cut("full_frame_cut_to_half", 0, half));
+  cases.push_back(sample_cut("full_frame_cut_to_all_but_one", 0, all_but_one));
+  cases.push_back(sample_cut("full_frame_whole", 0, whole));
+  for (size_t n : {26, 27, 28, 29, 500}) cases.push_back(sample_cut("delta_frame", 1, n));
+  cases.push_back(sample_cut("delta_frame_cut_to_all_but_one", 1, all_but_one));
+  cases.push_back(sample_cut("delta_frame_whole", 1, whole));
   // The delta part alone, cut.
-  cases.push_back({"delta_part_cut", Bytes(delta.begin() + 26, delta.begin() + 600)});
-  cases.push_back({"tag_count_65535", header(0, 0, 0xFFFF, {0x101, 4, 0x106})});
-  cases.push_back(
-      {"plane_offset_at_the_end", header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 26})});
-  cases.push_back({"plane_offset_past_the_end",
-                   header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 0xFFFF})});
+  cases.push_back(made("delta_part_cut", [] {
+    const Bytes& delta = sample_frame(1);
+    return Bytes(delta.begin() + 26, delta.begin() + 600);
+  }));
+  cases.push_back(made("tag_count_65535", [] { return header(0, 0, 0xFFFF, {0x101, 4, 0x106}); }));
+  cases.push_back(made("plane_offset_at_the_end", [] {
+    return header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 26});
+  }));
+  cases.push_back(made("plane_offset_past_the_end", [] {
+    return header(0, 0, 5, {0x100, 1, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 0xFFFF});
+  }));
   for (uint16_t at : {27, 30, 31, 40})
-    cases.push_back({"palette_at_" + std::to_string(at) + "_of_40",
-                     header(0, 0, 3, {0x100, 1, 0x103, 0, 0x105, at}) + Bytes(16, 0x21)});
-  cases.push_back({"palette_offset_past_the_end", header(0, 0, 1, {0x105, 0xFFFF})});
-  cases.push_back({"no_op_flood", full_frame(1, 4, 0, Bytes(70000, 0x80))});
-  cases.push_back({"literal_announced_256", full_frame(1, 4, 0, Bytes{0x00, 1, 2, 3})});
-  cases.push_back({"run_without_value", full_frame(1, 4, 0, Bytes{0x81})});
-  cases.push_back({"65535_planes_without_a_mode",
-                   header(0, 0, 4, {0x101, 0xFFFF, 0x102, 0, 0x103, 0, 0x104, 22}) + Bytes(8, 0x81)});
-  cases.push_back({"65535_planes", full_frame(1, 0xFFFF, 0, Bytes(300, 0x90))});
-  cases.push_back({"first_plane_65535", full_frame(1, 4, 0xFFFF, Bytes(300, 0x90))});
-  cases.push_back({"long_skips_only", Bytes{0, 0} + Bytes(5000, 0x80)});
-  cases.push_back({"delta_tags_run_past_the_end", Bytes{0xFF, 0xFF, 0x01, 0x01, 4}});
-  cases.push_back({"mode_record_255", header(0, 0, 1, {0x100, 0xFF})});
-  Bytes every_byte;
-  for (int i = 0; i < 4096; ++i) every_byte.push_back(static_cast<uint8_t>(i * 73 + (i >> 8)));
-  cases.push_back({"scrambled_bytes", every_byte});
-  cases.push_back({"scrambled_after_a_header",
-                   header(0, 0, 5, {0x100, 0, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 26}) + every_byte});
+    cases.push_back(made("palette_at_" + std::to_string(at) + "_of_40", [at] {
+      return header(0, 0, 3, {0x100, 1, 0x103, 0, 0x105, at}) + Bytes(16, 0x21);
+    }));
+  cases.push_back(made("palette_offset_past_the_end", [] { return header(0, 0, 1, {0x105, 0xFFFF}); }));
+  cases.push_back(made("no_op_flood", [] { return full_frame(1, 4, 0, Bytes(70000, 0x80)); }));
+  cases.push_back(made("literal_announced_256", [] { return full_frame(1, 4, 0, Bytes{0x00, 1, 2, 3}); }));
+  cases.push_back(made("run_without_value", [] { return full_frame(1, 4, 0, Bytes{0x81}); }));
+  cases.push_back(made("65535_planes_without_a_mode", [] {
+    return header(0, 0, 4, {0x101, 0xFFFF, 0x102, 0, 0x103, 0, 0x104, 22}) + Bytes(8, 0x81);
+  }));
+  cases.push_back(made("65535_planes", [] { return full_frame(1, 0xFFFF, 0, Bytes(300, 0x90)); }));
+  cases.push_back(made("first_plane_65535", [] { return full_frame(1, 4, 0xFFFF, Bytes(300, 0x90)); }));
+  cases.push_back(made("long_skips_only", [] { return Bytes{0, 0} + Bytes(5000, 0x80); }));
+  cases.push_back(made("delta_tags_run_past_the_end", [] { return Bytes{0xFF, 0xFF, 0x01, 0x01, 4}; }));
+  cases.push_back(made("mode_record_255", [] { return header(0, 0, 1, {0x100, 0xFF}); }));
+  cases.push_back(made("scrambled_bytes", scrambled_bytes));
+  cases.push_back(made("scrambled_after_a_header", [] {
+    return header(0, 0, 5, {0x100, 0, 0x101, 4, 0x102, 0, 0x103, 0, 0x104, 26}) + scrambled_bytes();
+  }));
   return cases;
 }
 
@@ -91,7 +132,7 @@ class Hostile : public ::testing::TestWithParam<HostileCase> {
   void SetUp() override { fresh_pc(); }
 };
 
-TEST_P(Hostile, EveryCodeReadsOnlyTheFramesBytes) { every_code_on(GetParam().bytes); }
+TEST_P(Hostile, EveryCodeReadsOnlyTheFramesBytes) { every_code_on(GetParam().make()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, Hostile, ::testing::ValuesIn(hostile_cases()),
                          [](const auto& info) { return info.param.name; });
