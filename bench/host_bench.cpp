@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "host/host_base.h"
+#include "host/pc_time.h"
 #include "host/speaker_synth.h"
 #include "pc/dos_console.h"
 #include "pc/machine.h"
@@ -14,9 +14,9 @@
 namespace {
 
 // A host with a keyboard nobody types on: every wait passes idle.
-class SilentKeyboardHost : public host::HostBase {
+class SilentKeyboardHost : public pc::HostLink {
  public:
-  SilentKeyboardHost() { set_real_keyboard(true); }
+  void wait_for_input(int timeout_ms) override { host::sleep_ms(timeout_ms); }
 };
 
 double process_cpu_seconds() {

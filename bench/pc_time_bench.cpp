@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "console/tones.h"
-#include "host/host_base.h"
+#include "host/headless.h"
 #include "machine/machine_services.h"
 #include "pc/cpu.h"
 #include "pc/machine.h"
@@ -49,9 +49,10 @@ void BM_PacingErrorOverALongTone(benchmark::State& state) {
   double total = 0, worst_early = 0, worst_late = 0;
   for (auto _ : state) {
     pc::machine().reset();
-    host::HostBase host(options);
-    pc::machine().host = &host;
-    host.idle();  // the pacing starts here
+    host::ScriptPlayer no_script;
+    const auto host = host::create_headless_host(options, no_script);
+    pc::machine().host = host.get();
+    host->idle();  // the pacing starts here
     const uint32_t passes = static_cast<uint32_t>(2e9 / pc::machine().cpu.pass_ns());
     const auto start = std::chrono::steady_clock::now();
     speaker_tone(1331, passes);

@@ -24,13 +24,14 @@ namespace {
 
 // A clean PC in mode 12h with a window host and a screen full of all
 // sixteen colours; null (and the benchmark skipped) without a window.
-std::unique_ptr<host::HostBase> window_in_mode_12h(benchmark::State& state) {
+std::unique_ptr<host::WindowHost> window_in_mode_12h(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   pc::machine().reset();
   host::HostOptions options;
   options.mute = true;
   std::string error;
-  std::unique_ptr<host::HostBase> window = host::create_window_host(options, error);
+  static host::ScriptPlayer no_script;  // the window's keys alone
+  std::unique_ptr<host::WindowHost> window = host::create_window_host(options, no_script, error);
   if (!window) {
     state.SkipWithError(("no window: " + error).c_str());
     return nullptr;
@@ -59,7 +60,7 @@ void BM_PresentFrame(benchmark::State& state) {
   for (auto _ : state) {
     set_dac(1, step, 63 - step, step / 2);  // something new to show
     ++step;
-    if (!host::present_window_now(*window)) {
+    if (!window->present_now()) {
       state.SkipWithError("the window did not present");
       break;
     }
@@ -85,7 +86,7 @@ void BM_PresentFrameBetweenFactors(benchmark::State& state) {
   for (auto _ : state) {
     set_dac(1, step, 63 - step, step / 2);
     ++step;
-    if (!host::present_window_now(*window)) {
+    if (!window->present_now()) {
       state.SkipWithError("the window did not present");
       break;
     }
@@ -134,7 +135,7 @@ double process_cpu_seconds() {
 void BM_WindowIdleWhilePolling(benchmark::State& state) {
   auto window = window_in_mode_12h(state);
   if (!window) return;
-  host::present_window_now(*window);  // the first frame's set-up is not idling
+  window->present_now();  // the first frame's set-up is not idling
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     const double cpu0 = process_cpu_seconds();

@@ -1,18 +1,30 @@
-// The headless host: everything it needs is HostBase's script handling.
+// The headless front end: the key script and PC time, nothing else.
 #include "host/headless.h"
+
+#include "host/pc_time.h"
 
 namespace host {
 namespace {
-HostOptions headless_options(HostOptions options) {
-  options.headless = true;
-  return options;
-}
+
+class HeadlessHost : public FrontEnd {
+ public:
+  HeadlessHost(const HostOptions& options, ScriptPlayer& script)
+      : script_(script), time_(options.real_time) {}
+
+  void wait_for_input(int timeout_ms) override {
+    if (!script_.play(timeout_ms, time_, sleep_ms)) script_ended();
+  }
+  void idle() override { time_.pace(); }
+
+ private:
+  ScriptPlayer& script_;
+  PcTime time_;
+};
+
 }  // namespace
 
-HeadlessHost::HeadlessHost(const HostOptions& options) : HostBase(headless_options(options)) {}
-
-std::unique_ptr<HostBase> create_headless_host(const HostOptions& options) {
-  return std::make_unique<HeadlessHost>(options);
+std::unique_ptr<FrontEnd> create_headless_host(const HostOptions& options, ScriptPlayer& script) {
+  return std::make_unique<HeadlessHost>(options, script);
 }
 
 }  // namespace host

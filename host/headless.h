@@ -1,17 +1,16 @@
-// The headless host: no window, no terminal control, no real keyboard; the
-// key script is the only input and video and sound are only recorded.
+// The headless front end: no window, no terminal control, no keyboard of
+// its own; the key script is the only input and video and sound are only
+// recorded. PC time runs free unless --real-time paces it.
 #pragma once
 #include <memory>
 
-#include "host/host_base.h"
+#include "host/front_end.h"
+#include "host/options.h"
+#include "host/script_player.h"
 
 namespace host {
 
-class HeadlessHost : public HostBase {
- public:
-  explicit HeadlessHost(const HostOptions& options);
-};
-
-std::unique_ptr<HostBase> create_headless_host(const HostOptions& options);
+// Plays `script` (which must outlive the front end).
+std::unique_ptr<FrontEnd> create_headless_host(const HostOptions& options, ScriptPlayer& script);
 
 }  // namespace host

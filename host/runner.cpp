@@ -17,13 +17,15 @@
 #include <string>
 #include <utility>
 
+#include "host/front_end.h"
 #include "host/headless.h"
-#include "host/host_base.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/output_file.h"
+#include "host/script_player.h"
 #include "host/terminal.h"
 #include "host/trace.h"
+#include "host/video_mode.h"
 #include "host/wav_writer.h"
 #include "host/window.h"
 #include "pc/dos_process.h"
@@ -145,12 +147,13 @@ int run_program(int argc, char** argv, int (*program)(void)) {
     return usage_status;
   }
 
-  std::unique_ptr<HostBase> host;
+  ScriptPlayer player(std::move(script));
+  std::unique_ptr<FrontEnd> host;
   if (options.headless) {
-    host = create_headless_host(options);
+    host = create_headless_host(options, player);
   } else {
     std::string why;
-    host = create_window_host(options, why);
+    host = create_window_host(options, player, why);
     if (!host) {
       // Without a display the PC has no VGA to show: an EGA in the terminal.
       options.machine.adapter = pc::Adapter::ega;
@@ -159,7 +162,7 @@ int run_program(int argc, char** argv, int (*program)(void)) {
                    "%s: no display found (%s); running in the terminal without a VGA "
                    "(--headless runs with no window and no terminal)\n",
                    name.c_str(), why.empty() ? "no window" : why.c_str());
-      host = create_terminal_host(options);
+      host = create_terminal_host(options, player);
     }
   }
 
@@ -180,7 +183,6 @@ int run_program(int argc, char** argv, int (*program)(void)) {
     return usage_status;
   }
 
-  host->set_key_script(std::move(script));
   machine.host = host.get();
   if (!options.trace_path.empty()) machine.observers.attach(&trace);
   if (!options.wav_path.empty()) machine.observers.attach(&wav);
@@ -214,7 +216,7 @@ int run_program(int argc, char** argv, int (*program)(void)) {
   machine.host = nullptr;
   machine.observers.clear();
 
-  bool written = !host->shot_failed();
+  bool written = !player.shot_failed();
   if (!options.trace_path.empty() && !trace.close(error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     written = false;

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/disk_key.h"
+#include "host/pc_time.h"
 #include "host/terminal_mode.h"
+#include "host/text_terminal.h"
 #include "pc/code_page_437.h"
 #include "pc/dos_process.h"
 #include "pc/key_codes.h"
@@ -163,19 +166,44 @@ void TerminalKeyDecoder::flush(std::vector<int>& keys) {
   dropping_ = false;
 }
 
-TerminalHost::TerminalHost(const HostOptions& options) : HostBase(options), decoder_(locale_is_utf8()) {
-  set_real_keyboard(true);
-  raw_ = enter_raw_mode();
-}
+namespace {
 
-TerminalHost::~TerminalHost() { shutdown(); }
+class TerminalHost : public FrontEnd {
+ public:
+  TerminalHost(const HostOptions& options, ScriptPlayer& script)
+      : script_(script), terminal_(options), decoder_(locale_is_utf8()), raw_(enter_raw_mode()) {}
+  ~TerminalHost() override { shutdown(); }
 
-void TerminalHost::shutdown() {
-  if (raw_) {
-    leave_raw_mode();
-    raw_ = false;
+  void wait_for_input(int timeout_ms) override {
+    if (script_.play(timeout_ms, time_, sleep_ms)) return;
+    read_keys(timeout_ms);
+    time_.catch_up();
   }
-}
+  void idle() override { time_.pace(); }
+  void video_mode_set(int mode) override { terminal_.video_mode_set(mode); }
+  void cursor_set(int row, int col) override { terminal_.cursor_set(row, col); }
+  bool console_output(const char* data, size_t size) override { return terminal_.console_output(data, size); }
+
+  void shutdown() override {
+    if (raw_) {
+      leave_raw_mode();
+      raw_ = false;
+    }
+  }
+
+ private:
+  // Delivers what was typed on standard input into the keyboard, waiting at
+  // most `timeout_ms` for it.
+  void read_keys(int timeout_ms);
+  void deliver(const std::vector<int>& keys);
+
+  ScriptPlayer& script_;
+  PcTime time_{true};
+  TextTerminal terminal_;
+  TerminalKeyDecoder decoder_;
+  bool raw_ = false;
+  bool input_ended_ = false;
+};
 
 void TerminalHost::deliver(const std::vector<int>& keys) {
   pc::Keyboard& keyboard = pc::machine().keyboard;
@@ -189,7 +217,7 @@ void TerminalHost::deliver(const std::vector<int>& keys) {
   }
 }
 
-void TerminalHost::read_real_keys(int timeout_ms) {
+void TerminalHost::read_keys(int timeout_ms) {
   if (input_ended_) {
     std::fputs("keyboard input ended\n", stderr);
     throw pc::ProgramExit{2};
@@ -225,8 +253,10 @@ void TerminalHost::read_real_keys(int timeout_ms) {
   }
 }
 
-std::unique_ptr<HostBase> create_terminal_host(const HostOptions& options) {
-  return std::make_unique<TerminalHost>(options);
+}  // namespace
+
+std::unique_ptr<FrontEnd> create_terminal_host(const HostOptions& options, ScriptPlayer& script) {
+  return std::make_unique<TerminalHost>(options, script);
 }
 
 }  // namespace host

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_base.h"
+#include "host/front_end.h"
+#include "host/options.h"
+#include "host/script_player.h"
 
 namespace host {
 
@@ -42,22 +44,9 @@ class TerminalKeyDecoder {
   bool dropping_ = false;  // passing over an overlong sequence's parameters
 };
 
-class TerminalHost : public HostBase {
- public:
-  explicit TerminalHost(const HostOptions& options);
-  ~TerminalHost() override;
-  void shutdown() override;
-
- protected:
-  void read_real_keys(int timeout_ms) override;
-
- private:
-  void deliver(const std::vector<int>& keys);
-  bool raw_ = false;
-  bool input_ended_ = false;
-  TerminalKeyDecoder decoder_;
-};
-
-std::unique_ptr<HostBase> create_terminal_host(const HostOptions& options);
+// The terminal front end: after the key script, the keys typed on standard
+// input (in raw mode where it is a terminal); PC time paced to the host's
+// clock. Plays `script` (which must outlive the front end).
+std::unique_ptr<FrontEnd> create_terminal_host(const HostOptions& options, ScriptPlayer& script);
 
 }  // namespace host

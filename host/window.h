@@ -1,18 +1,25 @@
-// The SDL2 window host: picture, keys and sound.
+// The SDL2 window front end: picture, keys and sound.
 #pragma once
 #include <memory>
 #include <string>
 
-#include "host/host_base.h"
+#include "host/front_end.h"
+#include "host/options.h"
+#include "host/script_player.h"
 
 namespace host {
 
-// Opens nothing yet (the window appears when a graphics mode is set); returns
-// null with a message when no display can be used.
-std::unique_ptr<HostBase> create_window_host(const HostOptions& options, std::string& error);
+class WindowHost : public FrontEnd {
+ public:
+  // For measurements: presents the picture at once, due or not; false when
+  // the window shows nothing yet.
+  virtual bool present_now() = 0;
+};
 
-// For measurements: presents the picture at once, due or not, if `host` is a
-// window host showing a graphics mode; false otherwise.
-bool present_window_now(HostBase& host);
+// Opens nothing yet (the window appears when the program first waits or is
+// busy); returns null with a message when no display can be used. Plays
+// `script` (which must outlive the front end).
+std::unique_ptr<WindowHost> create_window_host(const HostOptions& options, ScriptPlayer& script,
+                                               std::string& error);
 
 }  // namespace host

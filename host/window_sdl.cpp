@@ -13,13 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/alsa_quiet.h"
-#include "host/host_base.h"
+#include "host/disk_key.h"
+#include "host/pc_time.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_support.h"
 #include "host/text_cursor.h"
+#include "host/text_terminal.h"
+#include "host/video_mode.h"
 #include "host/window.h"
 #include "host/window_keys.h"
 #include "host/window_layout.h"
@@ -51,6 +55,10 @@ constexpr int pass_time_slice_ms = 10;
 // checked against the window's real one.
 constexpr auto settle_time = std::chrono::milliseconds(400);
 
+// The time between two frames where the display does not say its refresh
+// rate: a 60 Hz display's.
+constexpr auto default_frame_interval = std::chrono::microseconds(1000000 / 60);
+
 // The program's name as it was started, in capitals as DOS shows names.
 std::string window_title() {
   std::string name = program_invocation_short_name ? program_invocation_short_name : "";
@@ -59,31 +67,39 @@ std::string window_title() {
   return name;
 }
 
-class WindowHost : public HostBase {
+class SdlWindowHost final : public WindowHost {
  public:
-  explicit WindowHost(const HostOptions& options) : HostBase(options), mute_(options.mute) {
-    set_real_keyboard(true);
-  }
-  ~WindowHost() override { close_sound(); }
+  SdlWindowHost(const HostOptions& options, ScriptPlayer& script)
+      : script_(script), terminal_(options), mute_(options.mute) {}
+  ~SdlWindowHost() override { close_sound(); }
 
   bool open(std::string& error);
 
-  void video_mode_set(int mode) override;
+  void wait_for_input(int timeout_ms) override {
+    if (script_.play(timeout_ms, time_, [this](int ms) { pass_time(ms); })) return;
+    read_keys(timeout_ms);
+    time_.catch_up();
+  }
   void idle() override;
+  void video_mode_set(int mode) override;
+  void cursor_set(int row, int col) override { terminal_.cursor_set(row, col); }
+  bool console_output(const char* data, size_t size) override { return terminal_.console_output(data, size); }
   void shutdown() override;
 
-  bool present_now() {
+  bool present_now() override {
     present_if_due();  // shows a window that is waiting to be shown
     if (!visible_) return false;
     present();
     return true;
   }
 
- protected:
-  void read_real_keys(int timeout_ms) override;
-  void pass_time(int ms) override;
-
  private:
+  // Delivers the window's keys into the keyboard, waiting at most
+  // `timeout_ms` for them (0: just look).
+  void read_keys(int timeout_ms);
+  // Passes `ms` of the host's time keeping the events and the picture
+  // going, delivering no keys.
+  void pass_time(int ms);
   void open_sound();
   void close_sound();
   void attach_sound();
@@ -109,8 +125,13 @@ class WindowHost : public HostBase {
   // without SDL noticing), puts it right, so the picture is drawn where the
   // window is.
   void check_window_size();
+  // Writes `message` to stderr unless it was written before: a failure
+  // that repeats with every frame is told once, every other one as well.
   void report_once(const std::string& message);
 
+  ScriptPlayer& script_;
+  PcTime time_{true};
+  TextTerminal terminal_;
   bool mute_ = false;
   SdlSubsystem video_;
   SdlWindow window_;
@@ -142,8 +163,8 @@ class WindowHost : public HostBase {
   Clock::time_point last_pump_{};
   int display_fd_ = -1;  // the X connection, where there is one
   bool display_ready_ = false;
-  Clock::duration frame_interval_ = std::chrono::microseconds(16667);
-  bool reported_ = false;
+  Clock::duration frame_interval_ = default_frame_interval;
+  std::set<std::string> reported_;
 
   std::unique_ptr<LiveSound> sound_;
   std::unique_ptr<SdlSpeakerOutput> sound_output_;
@@ -170,7 +191,7 @@ bool drawing_into_memory(const char* driver) {
   return !asked && (name == "offscreen" || name == "dummy");
 }
 
-bool WindowHost::open(std::string& error) {
+bool SdlWindowHost::open(std::string& error) {
   if (!display_available(error)) return false;
   // With only an X display named, only X is tried: the other drivers would
   // each put their own complaint on stderr before the one line that says
@@ -218,7 +239,7 @@ bool WindowHost::open(std::string& error) {
   return true;
 }
 
-void WindowHost::open_sound() {
+void SdlWindowHost::open_sound() {
   sound_ = std::make_unique<LiveSound>();
   sound_output_ = std::make_unique<SdlSpeakerOutput>(*sound_);
   std::string error;
@@ -232,7 +253,7 @@ void WindowHost::open_sound() {
   }
 }
 
-void WindowHost::attach_sound() {
+void SdlWindowHost::attach_sound() {
   // Attached from the program's first call, after the runner has reset the
   // machine (a reset detaches every observer).
   if (!sound_ || sound_attached_) return;
@@ -240,7 +261,7 @@ void WindowHost::attach_sound() {
   pc::machine().observers.attach(sound_.get());
 }
 
-void WindowHost::close_sound() {
+void SdlWindowHost::close_sound() {
   // The device stops calling back before the sound it plays goes away.
   sound_output_.reset();
   if (sound_ && sound_attached_) pc::machine().observers.detach(sound_.get());
@@ -248,13 +269,13 @@ void WindowHost::close_sound() {
   sound_.reset();
 }
 
-void WindowHost::publish_clock() {
+void SdlWindowHost::publish_clock() {
   attach_sound();
-  if (sound_) sound_->publish_clock(host_pc_us());
+  if (sound_) sound_->publish_clock(time_.host_pc_us());
 }
 
-void WindowHost::video_mode_set(int mode) {
-  HostBase::video_mode_set(mode);
+void SdlWindowHost::video_mode_set(int mode) {
+  terminal_.video_mode_set(mode);
   publish_clock();
   if (!window_) return;
   // Every mode is shown, the text modes too. A window not shown yet appears
@@ -264,7 +285,7 @@ void WindowHost::video_mode_set(int mode) {
   redraw_ = true;
 }
 
-void WindowHost::read_real_keys(int timeout_ms) {
+void SdlWindowHost::read_keys(int timeout_ms) {
   publish_clock();
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   pc::Keyboard& keyboard = pc::machine().keyboard;
@@ -304,7 +325,7 @@ void WindowHost::read_real_keys(int timeout_ms) {
   }
 }
 
-void WindowHost::pass_time(int ms) {
+void SdlWindowHost::pass_time(int ms) {
   publish_clock();
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
   for (;;) {
@@ -318,8 +339,8 @@ void WindowHost::pass_time(int ms) {
   }
 }
 
-void WindowHost::idle() {
-  HostBase::idle();
+void SdlWindowHost::idle() {
+  time_.pace();
   const auto now = Clock::now();
   if (now - last_pump_ >= pump_interval) {
     last_pump_ = now;
@@ -329,13 +350,13 @@ void WindowHost::idle() {
   present_if_due();
 }
 
-void WindowHost::shutdown() {
+void SdlWindowHost::shutdown() {
   if (window_ && visible_) SDL_HideWindow(window_.get());
   visible_ = show_pending_ = false;
   close_sound();
 }
 
-void WindowHost::handle_events(bool deliver_keys, bool look) {
+void SdlWindowHost::handle_events(bool deliver_keys, bool look) {
   if (!window_) return;
   if (look) SDL_PumpEvents();
   // Without keys: everything below the keyboard's events (quitting, the
@@ -345,7 +366,7 @@ void WindowHost::handle_events(bool deliver_keys, bool look) {
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, last) > 0) handle_event(event);
 }
 
-void WindowHost::handle_event(const SDL_Event& event) {
+void SdlWindowHost::handle_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       // Closing the window ends the program as Q does.
@@ -389,7 +410,7 @@ void WindowHost::handle_event(const SDL_Event& event) {
   }
 }
 
-void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
+void SdlWindowHost::deliver_key(const SDL_KeyboardEvent& key) {
   const WindowKey k = translate_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
   pc::Keyboard& keyboard = pc::machine().keyboard;
   switch (k.kind) {
@@ -416,13 +437,13 @@ void WindowHost::deliver_key(const SDL_KeyboardEvent& key) {
   }
 }
 
-bool WindowHost::cursor_showing(Clock::time_point now) const {
+bool SdlWindowHost::cursor_showing(Clock::time_point now) const {
   if (!is_text_mode(pc::machine().video_bios.mode)) return false;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
   return cursor_blink_on(static_cast<uint64_t>(ms));
 }
 
-int WindowHost::present_if_due() {
+int SdlWindowHost::present_if_due() {
   if (show_pending_) {
     show_pending_ = false;
     visible_ = true;
@@ -461,18 +482,28 @@ int WindowHost::present_if_due() {
   return 0;
 }
 
-void WindowHost::present() {
+void SdlWindowHost::present() {
   if (!visible_) return;
   const pc::Machine& machine = pc::machine();
   last_present_ = Clock::now();
-  redraw_ = false;
-  presented_changes_ = machine.vga.change_count();
-  presented_text_changes_ = machine.text.change_count();
-  presented_cursor_ = cursor_showing(last_present_);
+  // What this frame shows counts as shown only once it is in the window: a
+  // frame that fails is tried again when the next one is due.
+  const uint64_t changes = machine.vga.change_count();
+  const uint64_t text_changes = machine.text.change_count();
+  const bool cursor = cursor_showing(last_present_);
+  auto shown = [&] {
+    redraw_ = false;
+    presented_changes_ = changes;
+    presented_text_changes_ = text_changes;
+    presented_cursor_ = cursor;
+  };
   pc::render_screen(machine, picture_);
   const int width = picture_.width, height = picture_.height;
-  if (width <= 0 || height <= 0) return;
-  if (presented_cursor_) draw_text_cursor(machine, picture_);
+  if (width <= 0 || height <= 0) {
+    shown();  // a mode with no picture: nothing to show
+    return;
+  }
+  if (cursor) draw_text_cursor(machine, picture_);
   std::string error;
   if (!texture_ || texture_width_ != width || texture_height_ != height) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -504,11 +535,12 @@ void WindowHost::present() {
     return;
   }
   SDL_RenderPresent(renderer_.get());
+  shown();
   // The colour under a still pointer may have changed with the picture.
   if (mouse_inside_) update_title();
 }
 
-bool WindowHost::draw_scaled(const ScalePlan& plan, int width, int height, std::string& error) {
+bool SdlWindowHost::draw_scaled(const ScalePlan& plan, int width, int height, std::string& error) {
   const SDL_Rect dest{plan.view.x, plan.view.y, plan.view.width, plan.view.height};
   SDL_Renderer* r = renderer_.get();
   SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
@@ -540,7 +572,7 @@ bool WindowHost::draw_scaled(const ScalePlan& plan, int width, int height, std::
   return sdl_ok(SDL_RenderCopy(r, texture_.get(), nullptr, &dest), "window picture", error);
 }
 
-void WindowHost::check_window_size() {
+void SdlWindowHost::check_window_size() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (!x_display_ || !x_window_) return;
   auto* display = static_cast<Display*>(x_display_);
@@ -559,7 +591,7 @@ void WindowHost::check_window_size() {
 #endif
 }
 
-void WindowHost::update_title() {
+void SdlWindowHost::update_title() {
   std::string title = title_;
   int width = 0, height = 0;
   pc::picture_size(pc::machine().video_bios.mode, width, height);
@@ -582,21 +614,15 @@ void WindowHost::update_title() {
   SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
-void WindowHost::report_once(const std::string& message) {
-  if (reported_) return;
-  reported_ = true;
-  std::fprintf(stderr, "%s\n", message.c_str());
+void SdlWindowHost::report_once(const std::string& message) {
+  if (reported_.insert(message).second) std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 }  // namespace
 
-bool present_window_now(HostBase& host) {
-  auto* window = dynamic_cast<WindowHost*>(&host);
-  return window && window->present_now();
-}
-
-std::unique_ptr<HostBase> create_window_host(const HostOptions& options, std::string& error) {
-  auto window = std::make_unique<WindowHost>(options);
+std::unique_ptr<WindowHost> create_window_host(const HostOptions& options, ScriptPlayer& script,
+                                               std::string& error) {
+  auto window = std::make_unique<SdlWindowHost>(options, script);
   if (!window->open(error)) return nullptr;
   return window;
 }

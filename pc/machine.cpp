@@ -10,29 +10,12 @@
 
 namespace pc {
 
-// A machine of its own is ready to use at once; the global one gets its
-// full reset (font, drives) on first use, below.
-Machine::Machine() {
-  clock.reset();
-  cpu.reset(this);
-  vga.reset();
-  vga.attach(&observers);
-  pit_speaker.reset(&clock, &observers);
-  text.clear();
-  dos.drives.attach(&floppies);
-  dos.drives.reset({});
-  set_video_mode(0x03);
-}
+// A machine starts as a reset leaves it; nothing in a reset asks for the
+// global machine, so the one below may be built by it.
+Machine::Machine() { reset(); }
 
 Machine& machine() {
   static Machine the_machine;
-  // Reset after construction, so that whatever reset reaches may itself
-  // ask for the machine.
-  static bool started = false;
-  if (!started) {
-    started = true;
-    the_machine.reset();
-  }
   return the_machine;
 }
 
@@ -40,6 +23,7 @@ void Machine::reset(const MachineOptions& options) {
   options_ = options;
   // Files a program left open are closed before anything else goes.
   dos.reset(options.drives);
+  dos.drives.attach(&floppies);
   host = nullptr;
   observers.clear();
   clock.reset(options.start_ms_of_day);

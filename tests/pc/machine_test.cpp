@@ -120,6 +120,25 @@ TEST(MachineReset, ASecondMachineIsIndependent) {
   EXPECT_EQ(other.dos.drives.root('C'), m.dos.drives.root('C'));
 }
 
+// A machine just built is the machine a reset gives: its font loaded, its
+// disk changes heard, its keyboard empty, in text mode 3 on drive C.
+TEST(MachineReset, ANewMachineStartsAsAResetLeavesIt) {
+  struct DiskWatcher : pc::MachineObserver {
+    int changes = 0;
+    void disk_changed(int, int) override { ++changes; }
+  } watcher;
+  pc::Machine fresh;
+  EXPECT_TRUE(fresh.font.loaded()) << fresh.font_error();
+  EXPECT_FALSE(fresh.keyboard.has_byte());
+  EXPECT_EQ(fresh.video_bios.mode, 3);
+  EXPECT_EQ(fresh.dos.drives.current(), 'C');
+  fresh.observers.attach(&watcher);
+  fresh.floppies.load(0, {"/one", "/two"});
+  EXPECT_TRUE(fresh.floppies.next_disk(0));
+  EXPECT_EQ(watcher.changes, 1) << "a disk change of a new machine reaches its observers";
+  fresh.observers.detach(&watcher);
+}
+
 TEST(MachineReset, FontProblemIsKeptNotFatal) {
   pc::MachineOptions o;
   o.font_path = "/nonexistent/font.psf";

@@ -87,7 +87,7 @@ class WindowHostTest : public testing::Test {
     host::HostOptions options;
     options.mute = true;
     std::string error;
-    host_ = host::create_window_host(options, error);
+    host_ = host::create_window_host(options, player_, error);
     ASSERT_TRUE(host_) << error;
     pc::machine().host = host_.get();
     bios_set_mode(0x12);
@@ -122,7 +122,8 @@ class WindowHostTest : public testing::Test {
     return pixel & 0xFFFFFF;
   }
 
-  std::unique_ptr<host::HostBase> host_;
+  host::ScriptPlayer player_;
+  std::unique_ptr<host::WindowHost> host_;
 };
 
 struct DeliveryCase {

@@ -1,0 +1,63 @@
+// The terminal following the text screen: escape sequences for clearing
+// and the cursor, and code page 437 written as UTF-8.
+#include "host/text_terminal.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/terminal_mode.h"
+#include "host/video_mode.h"
+#include "pc/code_page_437.h"
+
+namespace host {
+namespace {
+
+void write_terminal(const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    const ssize_t n = ::write(1, s.data() + done, s.size() - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+}
+
+}  // namespace
+
+TextTerminal::TextTerminal(const HostOptions& options)
+    : taken_(!options.headless && ::isatty(1) == 1), utf8_(taken_ && locale_is_utf8()) {}
+
+void TextTerminal::video_mode_set(int mode) {
+  if (taken_ && is_text_mode(mode)) write_terminal("\x1b[2J\x1b[H");
+}
+
+void TextTerminal::cursor_set(int row, int col) {
+  if (!taken_) return;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
+  write_terminal(buf);
+}
+
+bool TextTerminal::console_output(const char* data, size_t size) {
+  if (!utf8_) return false;
+  std::string out;
+  out.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<uint8_t>(data[i]);
+    if (c < 0x7F)
+      out += static_cast<char>(c);
+    else
+      pc::append_utf8(out, pc::cp437_glyph(c));
+  }
+  write_terminal(out);
+  return true;
+}
+
+}  // namespace host

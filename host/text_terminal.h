@@ -1,0 +1,34 @@
+// The terminal that follows the PC's text screen: when the program's
+// standard output is a terminal (and the run is not headless), a text mode
+// clears it, the BIOS cursor moves its cursor, and on a terminal of UTF-8
+// the console's code page 437 goes out as UTF-8. The window and the
+// terminal front end pass their HostLink calls of the same names to it.
+#pragma once
+#include <cstddef>
+
+#include "host/options.h"
+
+namespace host {
+
+class TextTerminal {
+ public:
+  // Takes the terminal when `options` is not headless and standard output
+  // is a terminal.
+  explicit TextTerminal(const HostOptions& options);
+
+  bool taken() const { return taken_; }
+  // A text mode clears the terminal and homes its cursor.
+  void video_mode_set(int mode);
+  // The BIOS cursor moves the terminal's.
+  void cursor_set(int row, int col);
+  // On a terminal of UTF-8 (see locale_is_utf8), writes the bytes with
+  // those of the upper half and 0x7F as their UTF-8 glyphs (control codes
+  // stay codes) and returns true; false leaves the bytes to the caller.
+  bool console_output(const char* data, size_t size);
+
+ private:
+  bool taken_ = false;
+  bool utf8_ = false;
+};
+
+}  // namespace host
