@@ -8,6 +8,9 @@
 #include "frame/frame_display.h"
 #include "machine/machine_services.h"
 
+FarPtr* frame_table = nullptr;
+int16_t palette_reset_switch = 0;
+FarPtr current_palette_ptr{};
 uint8_t saved_palette[frame::palette_bytes];
 
 namespace {

@@ -7,10 +7,12 @@
 #include "frame/frame_format.h"
 #include "pc/far_pointer.h"
 
-// Supplied by the program that links the routine.
-extern FarPtr* frame_table;           // the frames, by frame number
+// Set by the program that calls the routine: the frames, by frame number
+// (null until it sets them), and the switch.
+extern FarPtr* frame_table;
 extern int16_t palette_reset_switch;  // nonzero: a frame without a palette publishes null
-extern FarPtr current_palette_ptr;    // the palette of the last frame looked at
+// Where the routine publishes the palette of the last frame looked at.
+extern FarPtr current_palette_ptr;
 
 // The routine's own copy of the palette it recorded last.
 extern uint8_t saved_palette[frame::palette_bytes];

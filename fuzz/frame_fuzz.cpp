@@ -14,10 +14,6 @@
 #include "frame/frame_display.h"
 #include "pc/machine.h"
 
-FarPtr* frame_table = nullptr;
-int16_t palette_reset_switch = 0;
-FarPtr current_palette_ptr{};
-
 namespace {
 
 void check(bool ok, const char* what) {
