@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "apps/frame_files/frame_check.h"
+#include "apps/frame_files/frame_file.h"
 #include "apps/frames/arguments.h"
 #include "apps/frames/encoder.h"
-#include "apps/frames/frame_check.h"
-#include "apps/frames/frame_file.h"
 #include "apps/frames/on_pc.h"
-#include "apps/frames/output_target.h"
 #include "apps/frames/picture.h"
 #include "apps/frames/sample.h"
 #include "frame/frame_display.h"
+#include "host/output_target.h"
 #include "host/runner.h"
 
 namespace {
@@ -129,7 +129,7 @@ int encode(const std::vector<std::string>& args) {
   const std::string& in = positional[0];
   const std::string& out = positional[1];
   for (const std::string& input : {in, previous_path}) {
-    if (!input.empty() && same_file(out, input))
+    if (!input.empty() && host::same_file(out, input))
       return file_error(out + " is the same file as " + input + ", which the frame would replace");
   }
 

@@ -3,10 +3,7 @@
 #pragma once
 #include <cstdint>
 
-struct RegisterHls {
-  float hue, lightness, saturation;
-};
-typedef RegisterHls PaletteTable[16];
+#include "colour/register_hls.h"
 
 extern PaletteTable palette_table;
 extern int16_t saved_video_mode;

@@ -63,7 +63,7 @@ bool build_script(const HostOptions& options, KeyScript& script, std::string& er
 // replace the other. A pipe or a device may take several, and so may an
 // open stream named twice; a file and a stream that goes into it may not,
 // whichever is named first.
-bool same_file(const std::string& a, const std::string& b) {
+bool name_one_file(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   if (stream_descriptor(a) >= 0 && stream_descriptor(b) >= 0) return false;
   std::error_code ec;
@@ -82,7 +82,7 @@ bool outputs_distinct(const HostOptions& options, std::string& error) {
   for (size_t i = 0; i < std::size(outputs); ++i) {
     for (size_t j = i + 1; j < std::size(outputs); ++j) {
       if (outputs[i].second->empty() || outputs[j].second->empty()) continue;
-      if (!same_file(*outputs[i].second, *outputs[j].second)) continue;
+      if (!name_one_file(*outputs[i].second, *outputs[j].second)) continue;
       error = std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, " +
               *outputs[j].second;
       return false;

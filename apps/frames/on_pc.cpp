@@ -11,7 +11,6 @@
 #include "machine/fine_clock.h"
 #include "pc/dos_console.h"
 #include "pc/key_codes.h"
-#include "pc/machine.h"
 
 namespace frames {
 
@@ -24,17 +23,17 @@ bool is_end_key(int16_t extended, int16_t code) {
   return !extended && (code == key::escape || code == 'q' || code == 'Q');
 }
 
-void draw(const FrameFile& file, const FrameLayout& layout) {
-  frame_display(file.far(), frame::code_reset_write);
-  frame_display(draw_pointer(file, layout), frame::code_draw_replace);
-}
+// The palette companion's frame table points at `table` for as long as
+// this lives, however the program ends (a key, or the window closed).
+class FrameTableInUse {
+ public:
+  explicit FrameTableInUse(std::vector<FarPtr>& table) { frame_table = table.data(); }
+  ~FrameTableInUse() { frame_table = nullptr; }
+  FrameTableInUse(const FrameTableInUse&) = delete;
+  FrameTableInUse& operator=(const FrameTableInUse&) = delete;
+};
 
 }  // namespace
-
-FarPtr draw_pointer(const FrameFile& file, const FrameLayout& layout) {
-  if (layout.kind == frame::kind_delta) return far_offset(file.far(), layout.plane_data);
-  return file.far();
-}
 
 int call_program(void) {
   for (const CallStep& step : session.calls) {
@@ -63,7 +62,7 @@ int show_program(void) {
     } else if (i > 0 && layout.has_palette) {
       frame_display(files[i].far(), frame::code_load_palette);
     }
-    draw(files[i], layout);
+    draw_frame(files[i], layout);
     int16_t code = 0;
     const int16_t extended = read_key(&code);
     if (is_end_key(extended, code)) break;
@@ -74,7 +73,7 @@ int show_program(void) {
 int play_program(void) {
   std::vector<FarPtr> table;
   for (const FrameFile& f : session.files) table.push_back(f.far());
-  frame_table = table.data();
+  const FrameTableInUse in_use(table);
   palette_reset_switch = 0;
   frame_display(table[0], frame::code_set_mode);
 
@@ -111,28 +110,6 @@ int play_program(void) {
       if (now >= next_ms) break;
     }
   }
-}
-
-bool read_showable_frame(const std::string& path, FrameFile& file, FrameLayout& layout, std::string& error) {
-  if (!read_frame_file(path, file, error)) return false;
-  std::string problem;
-  if (!check_frame(file.bytes, layout, problem)) {
-    error = path + " is not a frame the tool can show: " + problem;
-    return false;
-  }
-  return true;
-}
-
-bool draw_frame_file(const std::string& path, std::string& error) {
-  FrameFile file;
-  FrameLayout layout;
-  if (!read_showable_frame(path, file, layout, error)) return false;
-  pc::machine().reset();
-  frame_display_reset();
-  frame_display(file.far(), frame::code_set_mode);
-  frame_display(file.far(), frame::code_clear);
-  draw(file, layout);
-  return true;
 }
 
 }  // namespace frames

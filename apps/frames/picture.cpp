@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "apps/frames/frame_file.h"
-#include "apps/frames/output_target.h"
+#include "apps/frame_files/frame_file.h"
+#include "host/output_target.h"
 #include "host/png_writer.h"
 #include "pc/screen_render.h"
 
@@ -263,7 +263,7 @@ bool write_indexed_png(const std::string& path, const Picture16& picture, std::s
   for (int c = 0; c < frame::colours; ++c)
     palette[c] = pack(pc::dac_to_8bit(picture.palette[3 * c]), pc::dac_to_8bit(picture.palette[3 * c + 1]),
                       pc::dac_to_8bit(picture.palette[3 * c + 2]));
-  if (!output_allowed(path, error)) return false;
+  if (!host::output_allowed(path, error)) return false;
   return host::write_indexed_png(path, picture.width, picture.height, palette, picture.pixels, error);
 }
 

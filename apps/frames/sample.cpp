@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
+#include "apps/frame_files/frame_file.h"
 #include "apps/frames/encoder.h"
-#include "apps/frames/frame_file.h"
 
 namespace frames {
 namespace {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <set>
 
-#include "apps/frames/output_target.h"
 #include "apps/tinta_palette/cp437.h"
 #include "apps/tinta_palette/inversion.h"
 #include "apps/tinta_palette/library_access.h"
@@ -15,6 +14,7 @@
 #include "apps/tinta_palette/png_palette.h"
 #include "apps/tinta_palette/refusal.h"
 #include "apps/tinta_palette/whole_files.h"
+#include "host/output_target.h"
 #include "palfile/library_write.h"
 
 namespace tinta_palette {
@@ -121,7 +121,7 @@ int run_export(const Arguments& args) {
     throw Refusal{"unknown format \"" + args.format + "\" (gpl, jasc, act, hex, json or png)"};
   }
   const std::string& path = args.files[0];
-  if (!args.output.empty() && args.output != "-" && frames::same_file(args.output, path)) {
+  if (!args.output.empty() && args.output != "-" && host::same_file(args.output, path)) {
     throw Refusal{"-o " + args.output + " is the same file as " + path + ", which the export would replace"};
   }
   const std::vector<Record> records = read_records(path);
@@ -159,7 +159,7 @@ int run_export(const Arguments& args) {
     // place that cannot take its file refuses the export as a whole.
     for (const auto& [file, text] : files) {
       std::string error;
-      if (!frames::output_allowed(file, error)) throw Refusal{error};
+      if (!host::output_allowed(file, error)) throw Refusal{error};
     }
     for (const auto& [file, text] : files) {
       write_output(file, text);

@@ -25,6 +25,9 @@
 namespace tinta_palette {
 namespace {
 
+// A line of a library file as next_line copies it, with its terminator.
+constexpr size_t line_size = 80;
+
 std::string system_reason() { return std::strerror(errno); }
 
 // Mounts the directory of `path` as drive C of a fresh PC and returns the
@@ -143,12 +146,13 @@ std::vector<Record> read_records(const std::string& path) {
     skip_record_head();
     record.loadable = load_lines_well_formed();
     if (record.loadable) {
+      char line[line_size];
       for (;;) {
         const uint16_t at = scan_pos;
-        if (next_line(line_buffer) != 0 || std::strcmp(line_buffer, "end") == 0) break;
+        if (next_line(line) != 0 || std::strcmp(line, "end") == 0) break;
         RegisterValue v;
         v.line = line_of(at);
-        parse_register_line(line_buffer, &v.reg, &v.value.hue, &v.value.lightness, &v.value.saturation);
+        parse_register_line(line, &v.reg, &v.value.hue, &v.value.lightness, &v.value.saturation);
         record.registers.push_back(v);
       }
     }
@@ -222,11 +226,12 @@ std::vector<Problem> check_library(const std::string& path) {
     go_to_record(k);
     const std::string descriptor = line_at(scan_pos);
     skip_record_head();
+    char line[line_size];
     for (;;) {
       const uint16_t at = scan_pos;
-      if (next_line(line_buffer) != 0) break;
-      if (std::strncmp(line_buffer, "end", 3) == 0) {
-        if (std::strcmp(line_buffer, "end") != 0) {
+      if (next_line(line) != 0) break;
+      if (std::strncmp(line, "end", 3) == 0) {
+        if (std::strcmp(line, "end") != 0) {
           problems.push_back(
               {line_of(at), "record " + std::to_string(k + 1) +
                                 " ends with a line that is not exactly \"end\", so TINTA's load "
@@ -236,7 +241,7 @@ std::vector<Problem> check_library(const std::string& path) {
       }
       int16_t reg;
       RegisterHls v;
-      if (parse_register_line(line_buffer, &reg, &v.hue, &v.lightness, &v.saturation) != 0) continue;
+      if (parse_register_line(line, &reg, &v.hue, &v.lightness, &v.saturation) != 0) continue;
       const int16_t code = run_hlsdac(reg, v.lightness, v.hue, v.saturation, nullptr);
       if (code != 0) problems.push_back({line_of(at), refused_value_text(code, reg, v)});
     }

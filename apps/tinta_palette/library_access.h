@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shared_state.h"
+#include "colour/register_hls.h"
 
 namespace tinta_palette {
 

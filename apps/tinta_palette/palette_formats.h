@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apps/tinta_palette/vga_colours.h"
-#include "editor/shared_state.h"
+#include "colour/register_hls.h"
 
 namespace tinta_palette {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/frames/on_pc.h"
-#include "apps/frames/output_target.h"
+#include "apps/frame_files/frame_drawing.h"
 #include "apps/tinta_palette/commands.h"
 #include "apps/tinta_palette/library_access.h"
 #include "apps/tinta_palette/refusal.h"
 #include "colour/palette_access.h"
+#include "host/output_target.h"
 #include "host/png_writer.h"
 #include "pc/screen_render.h"
 
@@ -22,11 +22,11 @@ int run_preview(const Arguments& args) {
   const bool to_stdout = args.output == "-";
   const std::string target = to_stdout ? "/dev/stdout" : args.output;
   std::string error;
-  if (!to_stdout && !frames::output_allowed(args.output, error)) throw Refusal{error};
+  if (!to_stdout && !host::output_allowed(args.output, error)) throw Refusal{error};
   const std::string& path = args.files[0];
   const std::string& frame = args.files[1];
   for (const std::string& input : {path, frame}) {
-    if (!to_stdout && frames::same_file(args.output, input)) {
+    if (!to_stdout && host::same_file(args.output, input)) {
       throw Refusal{"-o " + args.output + " is the same file as " + input +
                     ", which the picture would replace"};
     }

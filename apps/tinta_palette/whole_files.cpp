@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "apps/frames/output_target.h"
 #include "apps/tinta_palette/refusal.h"
 #include "host/bounded_read.h"
 #include "host/output_file.h"
+#include "host/output_target.h"
 
 namespace tinta_palette {
 
@@ -47,7 +47,7 @@ void write_output(const std::string& path, const std::string& bytes) {
     return;
   }
   std::string error;
-  if (!frames::output_allowed(path, error)) throw Refusal{error};
+  if (!host::output_allowed(path, error)) throw Refusal{error};
   if (!host::write_whole_file(path, bytes, error)) throw Refusal{error};
 }
 

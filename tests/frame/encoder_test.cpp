@@ -10,7 +10,7 @@
 #include <random>
 
 #include "apps/frames/encoder.h"
-#include "apps/frames/frame_check.h"
+#include "apps/frame_files/frame_check.h"
 #include "apps/frames/sample.h"
 #include "pc/screen_render.h"
 #include "tests/frame/frame_fixture.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-namespace frames {
+namespace host {
 
 // False with a message naming `path` in `error` when `path` is a directory
 // or a link to one, or a link that leads nowhere.
@@ -13,4 +13,4 @@ bool output_allowed(const std::string& path, std::string& error);
 // Whether `a` and `b` name one existing file (through links).
 bool same_file(const std::string& a, const std::string& b);
 
-}  // namespace frames
+}  // namespace host

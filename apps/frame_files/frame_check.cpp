@@ -1,7 +1,7 @@
 // Checking a frame file: the header and tags as the module parses them,
 // then a walk over the planes of a full frame or the items of a delta frame
 // that counts bytes and writes nothing.
-#include "apps/frames/frame_check.h"
+#include "apps/frame_files/frame_check.h"
 
 #include "frame/frame_format.h"
 

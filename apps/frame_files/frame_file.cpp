@@ -1,6 +1,6 @@
 // Reading and writing frame files: regular files only, opened without
 // blocking, read whole up to a bound; written whole or not at all.
-#include "apps/frames/frame_file.h"
+#include "apps/frame_files/frame_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "apps/frames/output_target.h"
 #include "host/output_file.h"
+#include "host/output_target.h"
 
 namespace frames {
 
@@ -68,7 +68,7 @@ bool read_frame_file(const std::string& path, FrameFile& file, std::string& erro
 }
 
 bool write_frame_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  if (!output_allowed(path, error)) return false;
+  if (!host::output_allowed(path, error)) return false;
   host::OutputFile out;
   if (!out.open(path, error)) return false;
   out.write(bytes.data(), bytes.size());

@@ -1,13 +1,13 @@
 // Output paths: a look at what a path names before a whole-file write
 // puts a new file in its place.
-#include "apps/frames/output_target.h"
+#include "host/output_target.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace frames {
+namespace host {
 
 bool output_allowed(const std::string& path, std::string& error) {
   struct stat st {};
@@ -31,4 +31,4 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-}  // namespace frames
+}  // namespace host
