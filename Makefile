@@ -1,21 +1,62 @@
 # Top-level entry points. Every target first installs what is missing, then
-# configures and builds into build/.
+# configures and builds into build/. `make help` lists them.
 BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo sanitize
+# Quiet by default: no make directory lines, no configure chatter; the
+# build shows one line per file. VERBOSE=1 shows every command in full.
+MAKEFLAGS += --no-print-directory
+ifeq ($(VERBOSE),)
+QUIET = >/dev/null
+endif
+
+.PHONY: all help setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo \
+        sanitize install uninstall deb
 
 all: build
+
+help:
+	@echo "make [TARGET] [JOBS=N] [BUILD=DIR] [VERBOSE=1]; every target installs what is missing first"
+	@echo "  build         build everything into $(BUILD)/ (the default)"
+	@echo "  run           TINTA in a window, drive C in $(BUILD)/run/ with the sample library"
+	@echo "  run-install   INSTALL in a window on the distribution disks (Ctrl+F4: next disk)"
+	@echo "  frames-demo   the sample animation played in a window"
+	@echo "  demo          TINTA headless on tools/demo.keys: shots, WAV, trace in $(BUILD)/demo/"
+	@echo "  dist          the distribution disks, $(BUILD)/dist/DISK1 and DISK2"
+	@echo "  test          build, then run every test (ctest)"
+	@echo "  sanitize      every test again with the address and undefined-behaviour sanitizers"
+	@echo "  fuzz          the fuzzers for FUZZ_SECONDS=$(FUZZ_SECONDS) each"
+	@echo "  bench         the benchmarks, each group explained first"
+	@echo "  install       install under PREFIX=$(PREFIX) (DESTDIR=DIR for a staged install)"
+	@echo "  uninstall     remove what install put under the same PREFIX and DESTDIR"
+	@echo "  deb           the Debian package $(BUILD)/reelsmith_VERSION_ARCH.deb"
+	@echo "  clean         remove $(BUILD)/ and $(SANITIZE_BUILD)/"
+	@echo "  help          this list"
 
 setup:
 	@tools/setup-deps
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(QUIET)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The programs, their data, the manual pages, the desktop entry and icons,
+# and libhlsdac under $(DESTDIR)$(PREFIX); uninstall removes the same files.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@echo "Installed under $(DESTDIR)$(PREFIX); make uninstall PREFIX=$(PREFIX) removes it."
+
+uninstall: build
+	@tools/uninstall $(BUILD) "$(DESTDIR)" "$(PREFIX)"
+
+deb: build
+	@cd $(BUILD) && cpack -G DEB $(QUIET)
+	@ls $(BUILD)/reelsmith_*.deb
 
 # TINTA in a window. Only TINTA is built; it runs in its own working
 # directory, mounted as drive C.
@@ -59,7 +100,13 @@ frames-demo: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Each group's explanation is the opening comment of its file in bench/.
 bench: build
+	@for f in bench/*_bench.cpp; do \
+	  name=$$(basename $$f _bench.cpp); \
+	  echo "$$name:"; sed -n '/^\/\//!q; s|^// *|  |p' $$f; \
+	done
+	@echo
 	$(BUILD)/benchmarks
 
 # The whole test suite built with the address and undefined-behaviour
@@ -68,7 +115,7 @@ bench: build
 # that the tests of how a program ends on signals see what users get.
 SANITIZE_BUILD ?= build-sanitize
 sanitize: setup
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(QUIET)
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:handle_segv=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt):print_suppressions=0 \

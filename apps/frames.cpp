@@ -22,6 +22,8 @@
 #include "frame/frame_display.h"
 #include "host/output_target.h"
 #include "host/runner.h"
+#include "host/shown_text.h"
+#include "host/version.h"
 
 namespace {
 
@@ -31,30 +33,54 @@ using namespace frames;
 constexpr int bad_input = 2;
 
 const char usage[] =
+    "frames: Reelsmith's animation frames (.SNP) made, described, shown and played.\n"
     "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png]\n"
     "       frames info FILE...\n"
     "       frames call FILE CODE [FILE CODE]... [machine options]\n"
     "       frames show FILE [FILE...] [machine options]\n"
     "       frames play FILE... [--fps N] [machine options]\n"
     "       frames sample DIR [--png]\n"
-    "  encode: a 640x480 (mode record 1) or 640x350 (mode record 0) picture of at most\n"
-    "          16 colours becomes a full frame, or with --delta-from a delta frame of the\n"
-    "          changes from PREV.png\n"
+    "  encode: a 640x480 (mode record 1) or 640x350 (mode record 0) picture of at\n"
+    "          most 16 colours becomes a full frame, or with --delta-from a delta\n"
+    "          frame of the changes from PREV.png\n"
     "  info:   the header words, tags, queries 0 to 9, kind, plane size and palette\n"
-    "  call:   calls the frame display module with each FILE and CODE in turn, prints\n"
-    "          \"CODE RESULT\" for each, then waits for a key; FILE@N hands the module\n"
-    "          the file from byte N on (a delta frame's delta part, for instance)\n"
+    "  call:   calls the frame display module with each FILE and CODE in turn,\n"
+    "          prints \"CODE RESULT\" for each, then waits for a key; FILE@N hands\n"
+    "          the module the file from byte N on (a delta frame's delta part)\n"
     "  show:   draws each file in turn, the next on a key; Esc or q ends\n"
-    "  play:   plays the files, all of one size, over and over at N frames a second\n"
-    "          (default 10); Space pauses, Esc or q ends\n"
-    "  sample: writes the sample animation SHOT_000.SNP to SHOT_026.SNP into DIR (with\n"
-    "          --png each picture as SHOT_nnn.PNG too)\n"
-    "Codes and numbers are decimal or 0x-hexadecimal. The machine options (--headless,\n"
-    "--keys FILE, --type TEXT, --trace FILE, ...; see `frames call --machine-help`) go\n"
-    "anywhere after the subcommand.\n";
+    "  play:   plays the files, all of one size, over and over at N frames a\n"
+    "          second (default 10); Space pauses, Esc or q ends\n"
+    "  sample: writes the sample animation SHOT_000.SNP to SHOT_026.SNP into DIR\n"
+    "          (with --png each picture as SHOT_nnn.PNG too)\n"
+    "Codes and numbers are decimal or 0x-hexadecimal. The machine options\n"
+    "(--headless, --keys FILE, --type TEXT, --trace FILE, ...; frames call\n"
+    "--machine-help lists them) go anywhere after the subcommand. In the window\n"
+    "Alt+Enter switches to full screen and back; closing the window ends the\n"
+    "program.\n"
+    "frames --version shows the version.\n";
 
+// The usage line of one subcommand, as the usage gives it; the whole usage
+// for none or an unknown one.
+std::string usage_of(const std::string& command) {
+  const std::string text = usage;
+  for (size_t line = text.find('\n'); line != std::string::npos; line = text.find('\n', line + 1)) {
+    const size_t start = line + 1;
+    const size_t end = text.find('\n', start);
+    const std::string one = text.substr(start, end == std::string::npos ? end : end - start);
+    const size_t name = one.find("frames " + command + " ");
+    if (!command.empty() && name != std::string::npos && name <= 7)
+      return "usage: " + one.substr(name) + "\n";
+  }
+  return text.substr(text.find('\n') + 1);
+}
+
+// The command being run, for the usage line after a problem.
+std::string current_command;
+
+// A problem with the command line: one line for it and the subcommand's
+// usage line (the whole usage when there is no subcommand).
 int usage_error(const std::string& problem) {
-  std::fprintf(stderr, "frames: %s\n%s", problem.c_str(), usage);
+  std::fprintf(stderr, "frames: %s\n%s", problem.c_str(), usage_of(current_command).c_str());
   return bad_input;
 }
 
@@ -115,12 +141,13 @@ int encode(const std::vector<std::string>& args) {
     std::string value;
     if (option_value(args, i, "--mode", value)) {
       uint32_t m = 0;
-      if (!parse_number(value, 1, m)) return usage_error("--mode takes 0 or 1");
+      if (!parse_number(value, 1, m))
+        return usage_error("--mode takes 0 or 1, not \"" + host::shown_text(value) + "\"");
       mode = static_cast<int>(m);
     } else if (option_value(args, i, "--delta-from", previous_path)) {
       if (previous_path.empty()) return usage_error("--delta-from needs a picture");
     } else if (a.rfind("--", 0) == 0) {
-      return usage_error("unknown option \"" + a + "\" for encode");
+      return usage_error("unknown option \"" + host::shown_text(a) + "\" for encode");
     } else {
       positional.push_back(a);
     }
@@ -166,12 +193,12 @@ int encode(const std::vector<std::string>& args) {
   return 0;
 }
 
-// Prints what the file holds; false with the reason in `problem` when it
-// is not a frame (what could be read of it is printed still).
+// Prints what the file holds; false with the reason in `problem`, and
+// nothing printed, when it is not a frame.
 bool print_info(const FrameFile& file, std::string& problem) {
-  std::printf("%s: %zu bytes\n", file.path.c_str(), file.bytes.size());
   FrameLayout layout;
-  const bool ok = check_frame(file.bytes, layout, problem);
+  if (!check_frame(file.bytes, layout, problem)) return false;
+  std::printf("%s: %zu bytes\n", file.path.c_str(), file.bytes.size());
   std::printf("  header words: %u %u\n", layout.header_word[0], layout.header_word[1]);
   std::printf("  tags (%u):", layout.tag_count);
   for (const TagEntry& t : layout.tags) {
@@ -187,7 +214,6 @@ bool print_info(const FrameFile& file, std::string& problem) {
   for (uint16_t code = frame::query_header_word0; code <= frame::query_plane_size; ++code)
     std::printf(" %u", frame_display(file.far(), code));
   std::printf("\n");
-  if (!ok) return false;
   std::printf("  %s frame: mode record %u (video mode %02Xh, %dx%d), plane%s %u",
               layout.kind == frame::kind_full ? "full" : "delta", layout.mode_record,
               frame::video_mode_of[layout.mode_record], frame::picture_width,
@@ -211,7 +237,8 @@ int info(const std::vector<std::string>& args) {
   if (args.empty()) return usage_error("info takes one or more frame files");
   int status = 0;
   for (const std::string& path : args) {
-    if (path.rfind("--", 0) == 0) return usage_error("unknown option \"" + path + "\" for info");
+    if (path.rfind("--", 0) == 0)
+      return usage_error("unknown option \"" + host::shown_text(path) + "\" for info");
     FrameFile file;
     std::string error, problem;
     if (!read_frame_file(path, file, error)) {
@@ -276,7 +303,7 @@ int play(const std::vector<std::string>& args) {
     if (option_value(own, i, "--fps", value)) {
       uint32_t fps = 0;
       if (!parse_number(value, 1000, fps) || fps == 0)
-        return usage_error("--fps takes a rate from 1 to 1000");
+        return usage_error("--fps takes a rate from 1 to 1000, not \"" + host::shown_text(value) + "\"");
       session.fps = static_cast<int>(fps);
     } else {
       paths.push_back(own[i]);
@@ -319,7 +346,8 @@ int sample(const std::vector<std::string>& args) {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
   const std::string command = argc > 1 ? argv[1] : "";
-  for (const std::string& a : args) {
+  // Help and the version, wherever they stand, before anything else.
+  for (const std::string& a : std::vector<std::string>(argv + (argc > 1 ? 1 : argc), argv + argc)) {
     if (a == "--machine-help") {
       char name[] = "frames";
       char help[] = "--help";
@@ -330,17 +358,23 @@ int run(int argc, char** argv) {
       std::fputs(usage, stdout);
       return 0;
     }
+    if (a == "--version") {
+      std::fputs(host::version_text("frames").c_str(), stdout);
+      return 0;
+    }
   }
+  current_command = command;
   if (command == "encode") return encode(args);
   if (command == "info") return info(args);
   if (command == "call") return call(args);
   if (command == "show") return show(args);
   if (command == "play") return play(args);
   if (command == "sample") return sample(args);
-  if (command == "help" || command == "--help" || command == "-h") {
+  if (command == "help") {
     std::fputs(usage, stdout);
     return 0;
   }
+  current_command.clear();
   return usage_error(command.empty() ? "no subcommand" : "unknown subcommand \"" + command + "\"");
 }
 

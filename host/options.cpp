@@ -95,11 +95,14 @@ bool give_disks(pc::MachineOptions& machine, char letter, std::vector<std::strin
 
 }  // namespace
 
-std::string usage_text(const char* program_name) {
-  std::string name = program_name && *program_name ? program_name : "program";
-  return "usage: " + name +
-         " [machine options]\n"
-         "  --headless          no window and no terminal control; video and sound only recorded\n"
+std::string usage_line(const char* program_name) {
+  const std::string name = program_name && *program_name ? program_name : "program";
+  return "usage: " + name + " [machine options]\n";
+}
+
+std::string machine_options_text() {
+  return "  --headless          no window and no terminal control; video and sound are\n"
+         "                      only recorded\n"
          "  --keys FILE         type the key script in FILE\n"
          "  --type TEXT         type TEXT (a key script)\n"
          "  --trace FILE        record what the program does, one JSON object per line\n"
@@ -113,15 +116,32 @@ std::string usage_text(const char* program_name) {
          "                      drive A or B, a disk holding DIR's files\n"
          "  --drive A=DIR1,DIR2,...  a stack of disks for drive A (or B): DIR1 in the\n"
          "                      drive at start, the next one at each disk change\n"
-         "                      (Ctrl+F4, Ctrl+Shift+F4 for B; <disk A> in a key script)\n"
-         "  --time HH:MM:SS[.hh]  the DOS time of day at start (headless default 00:00:00)\n"
-         "  --cpu-speed FACTOR  the processor's speed, a multiple of the machine on which the\n"
-         "                      speed calibration finds 1.0 (default 6; 0.1 to 1000)\n"
-         "  --real-time         a headless run keeps to the host's clock, as the window does\n"
+         "  --desktop           as started from the desktop: drive C is the user's\n"
+         "                      $XDG_DATA_HOME/reelsmith (made, with a copy of BESTHUES,\n"
+         "                      when missing), drive A holds the distribution disks\n"
+         "  --time HH:MM:SS[.hh]  the DOS time of day at start (headless: 00:00:00)\n"
+         "  --cpu-speed FACTOR  the processor's speed, a multiple of the machine on which\n"
+         "                      the speed calibration finds 1.0 (default 6; 0.1 to 1000)\n"
+         "  --real-time         a headless run keeps to the host's clock, as the window\n"
+         "                      does\n"
          "  --help              show this and run nothing\n"
+         "  --version           show the version and run nothing\n"
          "Key scripts: characters stand for themselves; <Enter> <Esc> <Backspace> <Tab>\n"
          "  <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12>\n"
-         "  <lt> <code N> <ext N> <wait MS> <shot FILE.png> <disk A> <disk B>\n";
+         "  <lt> <code N> <ext N> <wait MS> <shot FILE.png> <disk A> <disk B>\n"
+         "The window's keys, which the program never sees:\n"
+         "  Alt+Enter           full screen or back to the window\n"
+         "  Ctrl+F4             the next floppy disk in drive A (Ctrl+Shift+F4: drive B),\n"
+         "                      in the terminal too\n"
+         "  closing the window  ends the program with status 0\n"
+         "Without a display the program runs in the terminal (with an EGA).\n";
+}
+
+std::string usage_text(const char* program_name) { return usage_line(program_name) + machine_options_text(); }
+
+std::string help_text(const char* program_name, const char* about) {
+  if (!about) return usage_text(program_name);
+  return about + std::string("Machine options:\n") + machine_options_text();
 }
 
 bool parse_options(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -188,6 +208,12 @@ bool parse_options(int argc, char** argv, HostOptions& options, std::string& err
     } else if (arg == "--help" || arg == "-h") {
       if (!flag()) return false;
       options.help = true;
+    } else if (arg == "--version") {
+      if (!flag()) return false;
+      options.version = true;
+    } else if (arg == "--desktop") {
+      if (!flag()) return false;
+      options.desktop = true;
     } else if (arg == "--keys") {
       if (!need_nonempty()) return false;
       options.keys_file = value;

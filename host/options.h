@@ -27,13 +27,29 @@ struct HostOptions {
   std::string wav_path;              // --wav FILE
   std::string screen_path;           // --screen FILE
   bool help = false;                 // --help: print the usage and run nothing
+  bool version = false;              // --version: print the version and run nothing
+  // --desktop: drive C in the user's data directory and the distribution
+  // disks in drive A, unless --drive or --floppy gives those drives.
+  bool desktop = false;
   pc::MachineOptions machine;
 };
 
 // Parses argv[1..]; on a bad option returns false with a message in `error`.
 bool parse_options(int argc, char** argv, HostOptions& options, std::string& error);
 
-// The usage text, for --help and after a bad option.
+// "usage: NAME [machine options]" and a line feed.
+std::string usage_line(const char* program_name);
+
+// The machine options, the key script names and the window's keys, one
+// indented line each.
+std::string machine_options_text();
+
+// The usage line followed by the machine options.
 std::string usage_text(const char* program_name);
+
+// --help: the program's own text (what it is, its usage line, its keys or
+// commands) followed by the machine options; the usage text when `about` is
+// null.
+std::string help_text(const char* program_name, const char* about);
 
 }  // namespace host

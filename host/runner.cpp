@@ -17,6 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "host/data_dir.h"
+#include "host/desktop_drives.h"
 #include "host/front_end.h"
 #include "host/headless.h"
 #include "host/key_script.h"
@@ -25,6 +27,7 @@
 #include "host/script_player.h"
 #include "host/terminal.h"
 #include "host/trace.h"
+#include "host/version.h"
 #include "host/video_mode.h"
 #include "host/wav_writer.h"
 #include "host/window.h"
@@ -109,6 +112,10 @@ void open_missing_standard_streams() {
 }
 
 int run_program(int argc, char** argv, int (*program)(void)) {
+  return run_program(argc, argv, program, nullptr);
+}
+
+int run_program(int argc, char** argv, int (*program)(void), const char* about) {
   open_missing_standard_streams();
   // Output into a pipe whose reader has gone fails like any other write
   // and the run goes on to its end, instead of being ended by SIGPIPE with
@@ -118,11 +125,18 @@ int run_program(int argc, char** argv, int (*program)(void)) {
   HostOptions options;
   std::string error;
   if (!parse_options(argc, argv, options, error)) {
-    std::fprintf(stderr, "%s: %s\n%s", name.c_str(), error.c_str(), usage_text(name.c_str()).c_str());
+    // One line for the problem and one for where to look; the whole usage
+    // would push the problem off the screen.
+    std::fprintf(stderr, "%s: %s\nusage: %s [machine options]; %s --help lists them\n", name.c_str(),
+                 error.c_str(), name.c_str(), name.c_str());
     return usage_status;
   }
-  if (options.help) {
-    std::fputs(usage_text(name.c_str()).c_str(), stdout);
+  if (options.help || options.version) {
+    const std::string text = options.help ? help_text(name.c_str(), about) : version_text(name.c_str());
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "%s: cannot write to standard output: %s\n", name.c_str(), std::strerror(errno));
+      return usage_status;
+    }
     return 0;
   }
   if (!outputs_distinct(options, error)) {
@@ -133,6 +147,15 @@ int run_program(int argc, char** argv, int (*program)(void)) {
   if (!build_script(options, script, error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return usage_status;
+  }
+
+  if (options.desktop) {
+    std::string note;
+    if (!apply_desktop_drives(options.machine, data_directory(), disks_directory(), note, error)) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+      return usage_status;
+    }
+    if (!note.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), note.c_str());
   }
 
   // A free-running headless run repeats exactly: its DOS clock starts at

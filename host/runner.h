@@ -9,4 +9,8 @@ namespace host {
 // for a bad option or font before the program starts).
 int run_program(int argc, char** argv, int (*program)(void));
 
+// The same, with the program's own text for --help: a line saying what it
+// is, its usage line and its keys, shown before the machine options.
+int run_program(int argc, char** argv, int (*program)(void), const char* about);
+
 }  // namespace host

@@ -10,24 +10,27 @@
 
 #include "apps/tinta_palette/commands.h"
 #include "apps/tinta_palette/refusal.h"
+#include "host/version.h"
 
 using namespace tinta_palette;
 
 namespace {
 
 const char overview[] =
+    "tinta-palette: TINTA's palette library files to and from today's formats.\n"
     "Usage: tinta-palette COMMAND ...\n"
-    "TINTA's palette library files to and from today's palette formats.\n"
     "\n"
     "  tinta-palette list LIB\n"
     "  tinta-palette check LIB\n"
     "  tinta-palette export LIB [--record N | --name DESC] --format FMT [-o OUT]\n"
-    "  tinta-palette import FILE [--format FMT] --into LIB --name DESC [--registers 1-14|0-15]\n"
+    "  tinta-palette import FILE [--format FMT] --into LIB --name DESC\n"
+    "                       [--registers 1-14|0-15]\n"
     "  tinta-palette preview LIB [--record N | --name DESC] FRAME.SNP -o OUT.png\n"
     "\n"
     "FMT is gpl (GIMP, Inkscape), jasc (JASC-PAL), act (Adobe Color Table), hex (one\n"
     "colour a line, as palette sites give them), json or png (a swatch).\n"
-    "tinta-palette COMMAND --help tells more about each.\n";
+    "tinta-palette COMMAND --help tells more about each; tinta-palette --version\n"
+    "shows the version.\n";
 
 struct CommandHelp {
   const char* name;
@@ -160,6 +163,10 @@ int run(int argc, char** argv) {
   const std::string command = argv[1];
   if (is_help(argv[1]) || command == "help") {
     std::fputs(overview, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::fputs(host::version_text("tinta-palette").c_str(), stdout);
     return 0;
   }
   const CommandShape* shape = nullptr;

@@ -103,13 +103,38 @@ INSTANTIATE_TEST_SUITE_P(Table, ToolBadArguments,
                            return arguments_name(info.param);
                          });
 
+// The first line names what is wrong, with what was given.
+TEST(ToolBadArguments, SayWhatIsWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1 0 0 1 1 1 1 --bogus", "hlsdac: unknown option \"--bogus\"\n"},
+      {"--bogus 1 0 0 1 1 1 1", "hlsdac: unknown option \"--bogus\"\n"},
+      {"1 0 0 1 1 1", "hlsdac: expected seven arguments, not 6\n"},
+      {"1 0 0 1 1 1 1 --mode 300", "hlsdac: --mode takes a mode number from 0 to 255, not \"300\"\n"},
+      {"1 0 0 1 1 1 1 --mode=x", "hlsdac: --mode takes a mode number from 0 to 255, not \"x\"\n"},
+      {"1 0 0 1 1 1 1 --mode", "hlsdac: --mode needs a mode number from 0 to 255\n"},
+      {"light 0 0 1 1 1 1", "hlsdac: LIGHTNESS is not a number: \"light\"\n"},
+  };
+  for (const auto& [arguments, first_line] : cases) {
+    const ToolOutput run = run_tool(arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.err, std::string(first_line) +
+                           "usage: hlsdac LIGHTNESS HUE_FIRST HUE_LAST SATURATION COUNT FIRST_REGISTER\n"
+                           "              REGISTER_STEP [--mode N]\n")
+        << arguments;
+  }
+  // Negative numbers are arguments, not options.
+  EXPECT_EQ(run_tool("1 0 0 1 1 1 -1").out, "result 7\n");
+  EXPECT_EQ(run_tool("1 0 0 1 1 1 1 --mode=18").status, 0);
+}
+
 TEST(ToolHelp, PrintsTheUsageAndDoesNothingElse) {
   for (const char* arguments : {"--help", "-h", "1 0 0 1 1 1 1 --help", "bad --help"}) {
     SCOPED_TRACE(arguments);
     const ToolOutput run = run_tool(arguments);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("usage: hlsdac LIGHTNESS", 0), 0u) << run.out;
-    EXPECT_EQ(run.out.find("result"), std::string::npos) << "the routine is not called";
+    EXPECT_EQ(run.out.rfind("hlsdac: one call of the Reelsmith HLS palette routine", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\nusage: hlsdac LIGHTNESS"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("result 0"), std::string::npos) << "the routine is not called";
     EXPECT_EQ(run.err, "");
   }
 }

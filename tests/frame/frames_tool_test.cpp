@@ -239,22 +239,20 @@ TEST_F(SampleFiles, InfoGivesHeaderTagsQueriesAndPalette) {
   for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
 }
 
-TEST_F(SampleFiles, InfoOnABadFrameShowsWhatItCanAndSaysWhy) {
+TEST_F(SampleFiles, InfoOnABadFrameSaysWhyOnStandardErrorAlone) {
   const std::string full = read_file(dir.file("SHOT_000.SNP"));
   write_file(dir.file("CUT.SNP"), full.substr(0, 5000));
   write_file(dir.file("ODD.SNP"), std::string("\x01\x00\x02\x00\x02\x00\x07\x01\x50\x00", 10));
   const RunResult r = frames_run(dir, {"info", "CUT.SNP", "ODD.SNP", "SHOT_001.SNP"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("queries 0-9: 640 480 1 4 0 0 78 1 30 38400"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("CUT.SNP is not a frame: plane 1 ends early: the file ends inside a run"),
-            std::string::npos)
-      << r.err;
-  // 0x107 is one word; 0x50 then stops the parse: every query gives 2.
-  EXPECT_NE(r.out.find("  tags (2): 0x107 0x50=0"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("queries 0-9: 2 2 2 2 2 2 2 2 2 2"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("ODD.SNP is not a frame: tag 2 has the number 0x50, below 0x100"), std::string::npos);
-  EXPECT_NE(r.out.find("SHOT_001.SNP: "), std::string::npos)
-      << "the files after a bad one are still described";
+  EXPECT_EQ(r.err,
+            "frames: CUT.SNP is not a frame: plane 1 ends early: the file ends inside a run\n"
+            "frames: ODD.SNP is not a frame: tag 2 has the number 0x50, below 0x100\n");
+  // Standard output describes the frames alone: the files after a bad one
+  // are still described, and nothing of a bad one is.
+  EXPECT_EQ(r.out.rfind("SHOT_001.SNP: ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("CUT.SNP"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("header words"), r.out.rfind("header words")) << r.out;
 }
 
 TEST_F(SampleFiles, CallPrintsEachCodeAndResultThenWaitsForAKey) {
@@ -355,6 +353,52 @@ const BadCommand bad_commands[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadCommands, ::testing::ValuesIn(bad_commands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A command line the tool cannot take gets one line naming the problem
+// (with the value it could not take) and the subcommand's usage line; only
+// a missing or unknown subcommand gets the whole usage.
+struct UsageProblem {
+  const char* name;
+  std::vector<std::string> args;
+  const char* err;  // all of standard error; empty: the whole usage follows the first line
+  const char* first_line = "";
+};
+
+const UsageProblem usage_problems[] = {
+    {"encode_mode",
+     {"encode", "a.png", "A.SNP", "--mode", "2"},
+     "frames: --mode takes 0 or 1, not \"2\"\n"
+     "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png]\n"},
+    {"play_rate",
+     {"play", "SHOT_000.SNP", "--fps", "abc"},
+     "frames: --fps takes a rate from 1 to 1000, not \"abc\"\n"
+     "usage: frames play FILE... [--fps N] [machine options]\n"},
+    {"info_option",
+     {"info", "--all"},
+     "frames: unknown option \"--all\" for info\n"
+     "usage: frames info FILE...\n"},
+    {"sample_alone", {"sample"}, "frames: sample takes a directory\nusage: frames sample DIR [--png]\n"},
+    {"no_subcommand", {}, "", "frames: no subcommand\n"},
+    {"unknown_subcommand", {"draw"}, "", "frames: unknown subcommand \"draw\"\n"},
+};
+
+class UsageProblems : public ::testing::TestWithParam<UsageProblem> {};
+
+TEST_P(UsageProblems, GetTheirLineAndTheSubcommandsUsage) {
+  ScratchDir dir;
+  const RunResult r = frames_run(dir, GetParam().args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  if (*GetParam().err) {
+    EXPECT_EQ(r.err, GetParam().err);
+  } else {
+    EXPECT_EQ(r.err.rfind(std::string(GetParam().first_line) + "usage: frames encode", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("       frames sample DIR"), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UsageProblems, ::testing::ValuesIn(usage_problems),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SampleFiles, ShowStepsOnAKeyAndEndsOnEscape) {
@@ -520,7 +564,8 @@ TEST(FramesHelp, PrintsTheUsageAndExitsZero) {
   for (const char* flag : {"--help", "-h", "help"}) {
     const RunResult r = frames_run(dir, {flag});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: frames encode", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("frames: Reelsmith's animation frames", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nusage: frames encode"), std::string::npos) << r.out;
   }
   const RunResult machine = frames_run(dir, {"call", "--machine-help"});
   EXPECT_EQ(machine.status, 0);

@@ -66,9 +66,9 @@ struct HelpCase {
   const char* begins;
 };
 const HelpCase help_cases[] = {
-    {"overview", {"--help"}, "Usage: tinta-palette COMMAND"},
-    {"overview_short", {"-h"}, "Usage: tinta-palette COMMAND"},
-    {"overview_word", {"help"}, "Usage: tinta-palette COMMAND"},
+    {"overview", {"--help"}, "tinta-palette: TINTA's palette library files to and from"},
+    {"overview_short", {"-h"}, "tinta-palette: TINTA's palette library files to and from"},
+    {"overview_word", {"help"}, "tinta-palette: TINTA's palette library files to and from"},
     {"list", {"list", "--help"}, "Usage: tinta-palette list LIB"},
     {"check", {"check", "--help"}, "Usage: tinta-palette check LIB"},
     {"export", {"export", "--help"}, "Usage: tinta-palette export LIB"},
