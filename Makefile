@@ -6,11 +6,15 @@ JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-# Quiet by default: no make directory lines, no configure chatter; the
-# build shows one line per file. VERBOSE=1 shows every command in full.
+# Quiet by default: no make directory lines, no configure chatter, no line
+# per finished target; the build shows one line per file it makes.
+# VERBOSE=1 shows everything, every command in full.
 MAKEFLAGS += --no-print-directory
 ifeq ($(VERBOSE),)
 QUIET = >/dev/null
+TARGET_MESSAGES = -DCMAKE_TARGET_MESSAGES=OFF
+else
+TARGET_MESSAGES = -DCMAKE_TARGET_MESSAGES=ON
 endif
 
 .PHONY: all help setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo \
@@ -40,7 +44,7 @@ setup:
 	@tools/setup-deps
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(QUIET)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(TARGET_MESSAGES) $(QUIET)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -115,7 +119,7 @@ bench: build
 # that the tests of how a program ends on signals see what users get.
 SANITIZE_BUILD ?= build-sanitize
 sanitize: setup
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(QUIET)
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(TARGET_MESSAGES) $(QUIET)
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:handle_segv=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt):print_suppressions=0 \

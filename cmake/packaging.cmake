@@ -34,7 +34,8 @@ function(man_page name section)
   set(man_page_outputs ${man_page_outputs} ${page} ${page}.gz PARENT_SCOPE)
 endfunction()
 
-# A program a user runs: installed into bin/ with its manual page
+# A program a user runs: linked with the build's version, installed into
+# bin/ with its manual page
 # doc/NAME.1.scd (NAME is the program's file name) and, with DESKTOP, its
 # desktop entry data/reelsmith-NAME.desktop. One line per program below.
 set(installed_programs)
@@ -47,6 +48,7 @@ function(user_program target)
   if(NOT name)
     set(name ${target})
   endif()
+  target_link_libraries(${target} PRIVATE version_info)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   man_page(${name} 1)
   if(arg_DESKTOP)

@@ -1,7 +1,7 @@
-# Run at build time (cmake -P): writes OUT, a header with the version and,
-# when SOURCE_DIR is the top of a git clone, the commit it was built from
-# ("-dirty" when tracked files differ from it). The header is replaced only
-# when its text changes, so that a build without a new commit compiles
+# Run at build time (cmake -P): writes OUT, a source file with the version
+# and, when SOURCE_DIR is the top of a git clone, the commit it was built
+# from ("-dirty" when tracked files differ from it). The file is replaced
+# only when its text changes, so that a build without a new commit compiles
 # nothing again.
 set(commit "")
 find_program(GIT git)
@@ -28,8 +28,10 @@ if(GIT)
     endif()
   endif()
 endif()
-set(text "// Written by the build: the version and the commit built from.\n#pragma once\n")
-string(APPEND text "#define REELSMITH_VERSION \"${VERSION}\"\n#define REELSMITH_COMMIT \"${commit}\"\n")
+set(text "// Written by the build: the version and the commit the programs were built from.\n")
+string(APPEND text "#include \"host/version.h\"\n\n")
+string(APPEND text "const char* host::build_version() { return \"${VERSION}\"; }\n")
+string(APPEND text "const char* host::build_commit() { return \"${commit}\"; }\n")
 if(EXISTS ${OUT})
   file(READ ${OUT} old)
 else()

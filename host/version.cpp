@@ -1,17 +1,18 @@
-// The version line, from the header the build writes (the version number
-// set once in CMakeLists.txt, the commit when built from a clone).
+// The version line. The build writes the real version and commit into the
+// programs a user runs, which replace these stand-ins, so that a new commit
+// relinks those programs and not every test.
 #include "host/version.h"
-
-#include "reelsmith_version.h"
 
 namespace host {
 
-const char* version_number() { return REELSMITH_VERSION; }
+__attribute__((weak)) const char* build_version() { return "unknown"; }
+__attribute__((weak)) const char* build_commit() { return ""; }
 
 std::string version_text(const char* program_name) {
   std::string text = program_name && *program_name ? program_name : "program";
-  text += " (Reelsmith) " REELSMITH_VERSION;
-  const std::string commit = REELSMITH_COMMIT;
+  text += " (Reelsmith) ";
+  text += build_version();
+  const std::string commit = build_commit();
   if (!commit.empty()) text += ", commit " + commit;
   return text + "\n";
 }
