@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/tones.h"
 #include "console/typed_input.h"
@@ -14,6 +15,7 @@
 #include "install/install_state.h"
 #include "machine/floppy_probe.h"
 #include "pc/command_interpreter.h"
+#include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
 
 namespace {
@@ -68,31 +70,70 @@ bool ask_for_disk(int16_t disk) {
   }
 }
 
-// Set when a file that is on the disk did not arrive in the target (a full
+// The files that are on the disk but did not arrive in the target (a full
 // disk, a read-only file in the way): the copying goes on, but the run
-// cannot end as a complete installation.
-bool file_not_taken = false;
+// cannot end as a complete installation. The first one is named at the end,
+// with the words its copy command left in the scratch file.
+constexpr size_t words_size = 80;
+struct NotTaken {
+  int16_t count = 0;
+  // The directory, the name and the words, each as long as it can be.
+  char first[3 * work_path_size + words_size] = {};
+};
+NotTaken not_taken;
+
+// The count line COPY ends with; a first line that is one says it copied.
+const char copied_words[] = "file(s) copied";
+// When the scratch file has no reason: the copy said it copied, but what
+// arrived is not what the disk holds.
+const char no_words[] = "the copy does not match the file on the disk";
+const char too_long[] = "the copy command would be too long";
+const char not_copied_format[] = "%s%s%s not copied: %s\n";
+const char more_not_copied_format[] = "%d more file(s) not copied\n";
+
+// The first line of the scratch file, into `words` (`size` bytes): what
+// the last copy command said went wrong; `no_words` when it said it copied.
+void copy_words(char* words, size_t size) {
+  std::snprintf(words, size, "%s", no_words);
+  DosFile scratch(dos_fopen(install_state.scratch_path, "rt"));
+  char line[words_size];
+  if (!scratch || !std::fgets(line, sizeof line, scratch.get())) return;
+  line[std::strcspn(line, "\r\n")] = 0;
+  if (line[0] != 0 && !std::strstr(line, copied_words)) std::snprintf(words, size, "%s", line);
+}
+
+// `name` in the current directory did not arrive; `reason` null: the copy
+// command's words say why.
+void note_not_taken(const char* name, const char* reason) {
+  if (not_taken.count++ > 0) return;
+  char words[words_size];
+  if (reason)
+    std::snprintf(words, sizeof words, "%s", reason);
+  else
+    copy_words(words, sizeof words);
+  char directory[work_path_size];
+  if (!dos_getcwd(directory, sizeof directory)) directory[0] = 0;
+  const size_t length = std::strlen(directory);
+  const char* separator = length > 0 && directory[length - 1] != '\\' ? "\\" : "";
+  std::snprintf(not_taken.first, sizeof not_taken.first, not_copied_format, directory, separator, name,
+                words);
+}
 
 // Whether the file `name` in the current directory holds what `source_file`
 // holds. A source that does not open is no file of the disk: it leaves a
 // gap and counts as copied.
 bool copy_arrived(const char* source_file, const char* name) {
-  FILE* source = dos_fopen(source_file, "rb");
+  DosFile source(dos_fopen(source_file, "rb"));
   if (!source) return true;
-  FILE* copy = dos_fopen(name, "rb");
-  bool same = copy != nullptr;
-  static char a[copy_compare_bytes], b[copy_compare_bytes];
-  while (same) {
-    const size_t n = std::fread(a, 1, sizeof a, source);
-    same = std::fread(b, 1, sizeof b, copy) == n && std::memcmp(a, b, n) == 0;
-    if (n < sizeof a) {
-      same = same && !std::ferror(source) && !std::ferror(copy);
-      break;
-    }
+  DosFile copy(dos_fopen(name, "rb"));
+  if (!copy) return false;
+  std::vector<char> a(copy_compare_bytes), b(copy_compare_bytes);
+  for (;;) {
+    const size_t n = std::fread(a.data(), 1, a.size(), source.get());
+    if (std::fread(b.data(), 1, b.size(), copy.get()) != n || std::memcmp(a.data(), b.data(), n) != 0)
+      return false;
+    if (n < a.size()) return !std::ferror(source.get()) && !std::ferror(copy.get());
   }
-  std::fclose(source);
-  if (copy) std::fclose(copy);
-  return same;
 }
 
 // Copies one file of disk `disk`, `name` in `source_directory`, into the
@@ -107,13 +148,13 @@ bool copy_one(int16_t disk, const char* source_directory, const char* name) {
   const int length = std::snprintf(install_state.line_buffer, install_line_size, copy_command, source_file,
                                    install_state.scratch_path);
   if (length < 0 || static_cast<size_t>(length) >= install_line_size) {
-    file_not_taken = true;
+    note_not_taken(name, too_long);
     return true;
   }
   dos_system(install_state.line_buffer);
   if (drive_not_ready(install_state.source_drive[0]) || !find_check_file(disk_check_files[disk]))
     return false;
-  if (!copy_arrived(source_file, name)) file_not_taken = true;
+  if (!copy_arrived(source_file, name)) note_not_taken(name, nullptr);
   return true;
 }
 
@@ -164,14 +205,24 @@ int16_t copy_group(int16_t disk, int16_t group) {
   return 0;
 }
 
+// Both disks, or up to the sample frames of a partial installation: 0, or
+// 1 with the failure's message shown.
+int16_t copy_every_disk(void) {
+  for (int16_t disk = 0; disk < disk_count; ++disk) {
+    reset_screen();
+    if (!ask_for_disk(disk)) return 1;
+    const InstallDisk& d = install_disks[disk];
+    for (int16_t group = d.first_group; group < d.first_group + d.group_count; ++group) {
+      if (group >= first_frame_group && install_state.partial) return 0;
+      if (copy_group(disk, group) != 0) return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
-bool find_check_file(const char* path) {
-  FILE* file = dos_fopen(path, "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
+bool find_check_file(const char* path) { return static_cast<bool>(DosFile(dos_fopen(path, "rb"))); }
 
 void next_frame_name(char* name, int16_t position) {
   // Three digits hold the numbers up to 999; the field never grows.
@@ -182,15 +233,15 @@ void next_frame_name(char* name, int16_t position) {
 }
 
 int16_t copy_disks(void) {
-  file_not_taken = false;
-  for (int16_t disk = 0; disk < disk_count; ++disk) {
-    reset_screen();
-    if (!ask_for_disk(disk)) return 1;
-    const InstallDisk& d = install_disks[disk];
-    for (int16_t group = d.first_group; group < d.first_group + d.group_count; ++group) {
-      if (group >= first_frame_group && install_state.partial) return file_not_taken ? 1 : 0;
-      if (copy_group(disk, group) != 0) return 1;
+  not_taken = NotTaken{};
+  const int16_t result = copy_every_disk();
+  if (not_taken.count > 0) {
+    show_message(message::given, tone_refusal, not_taken.first);
+    if (not_taken.count > 1) {
+      std::snprintf(install_state.line_buffer, install_line_size, more_not_copied_format,
+                    not_taken.count - 1);
+      show_message(message::given, 0, install_state.line_buffer);
     }
   }
-  return file_not_taken ? 1 : 0;
+  return result != 0 || not_taken.count > 0 ? 1 : 0;
 }

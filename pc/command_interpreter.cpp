@@ -30,6 +30,7 @@ constexpr const char* onto_itself = "File cannot be copied onto itself";
 constexpr const char* creation_error = "File creation error";
 constexpr const char* access_denied = "Access denied";
 constexpr const char* disk_full = "Insufficient disk space";
+constexpr const char* read_fault_format = "Read fault error reading drive %c";
 constexpr const char* syntax_error = "Syntax error";
 constexpr const char* parameter_missing = "Required parameter missing";
 constexpr const char* too_many_format = "Too many parameters - %s";
@@ -188,14 +189,23 @@ const char* creation_message(int error) {
 // disk, whatever the host's reason.
 const char* writing_message(int error) { return is_denied(error) ? access_denied : disk_full; }
 
-// Copies the bytes of `from` into `to`; 0 or the errno of the failure.
-int copy_bytes(FILE* from, FILE* to) {
+// A source that could not be read whole, or did not hold the bytes it had
+// when it was opened (it changed while it was copied).
+constexpr int source_fault = -1;
+
+// Copies the `size` bytes of `from` into `to`: 0 when they all arrived,
+// source_fault, or the errno of the write that failed.
+int copy_bytes(FILE* from, FILE* to, long size) {
   std::vector<char> chunk(copy_chunk_bytes);
-  for (;;) {
-    const size_t n = std::fread(chunk.data(), 1, chunk.size(), from);
+  for (long left = size; left > 0;) {
+    const size_t want = left < static_cast<long>(chunk.size()) ? static_cast<size_t>(left) : chunk.size();
+    const size_t n = std::fread(chunk.data(), 1, want, from);
     if (n > 0 && std::fwrite(chunk.data(), 1, n, to) != n) return errno ? errno : EIO;
-    if (n < chunk.size()) return std::ferror(from) ? (errno ? errno : EIO) : 0;
+    if (n < want) return source_fault;
+    left -= static_cast<long>(n);
   }
+  char more;
+  return std::fread(&more, 1, 1, from) == 0 && !std::ferror(from) ? 0 : source_fault;
 }
 
 // COPY SOURCE [DESTINATION]: one file. The destination defaults to the
@@ -257,6 +267,8 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
 
   FILE* from = dos_fopen(source_name.c_str(), "rb");
   if (!from) return failed(formatted(file_not_found_format, dos_upper(source_name)));
+  // What the copy must hold: the source as it is now.
+  const long size = dos_filelength(from);
   FILE* to = dos_fopen(target_name.c_str(), "wb");
   if (!to) {
     const int open_error = errno;
@@ -264,11 +276,18 @@ int copy_command(const std::vector<std::string>& args, Output& out) {
     return failed(creation_message(open_error));
   }
   errno = 0;
-  error = copy_bytes(from, to);
+  error = size < 0 ? source_fault : copy_bytes(from, to, size);
   std::fclose(from);
-  // The copy takes the destination's place only when it closes whole.
+  // The copy takes the destination's place only when it closes whole and
+  // holds what the source held.
   if (error != 0) {
+    machine().dos.files.abandon(to);
     std::fclose(to);
+    if (error == source_fault) {
+      char text[64];
+      std::snprintf(text, sizeof text, read_fault_format, source.drive);
+      return failed(text);
+    }
     return failed(writing_message(error));
   }
   errno = 0;

@@ -572,6 +572,13 @@ long DosOpenFiles::length(FILE* file) {
   return it->second->length();
 }
 
+bool DosOpenFiles::abandon(FILE* file) {
+  auto it = streams_.find(file);
+  if (it == streams_.end()) return false;
+  it->second->abandon();
+  return true;
+}
+
 void DosOpenFiles::abandon_writes() {
   for (auto& [file, s] : streams_) s->abandon();
 }

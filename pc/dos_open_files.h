@@ -35,6 +35,10 @@ class DosOpenFiles {
   // -1 with errno set when there is none.
   long length(FILE* file);
 
+  // Abandons `file`, open for writing: its fclose then removes the
+  // temporary file and the target stays as it was. False for a file not
+  // opened here.
+  bool abandon(FILE* file);
   // Abandons every file still open for writing: removes its temporary file
   // so that the target stays as it was.
   void abandon_writes();

@@ -458,20 +458,66 @@ TEST_F(InstallRun, RootOfADriveTakesTheTreeInTheRoot) {
 
 // --- Files the target does not take -----------------------------------------
 
-TEST_F(InstallRun, ReadOnlyFileInTheWayEndsWithErrorsAfterCopyingTheRest) {
-  ASSERT_EQ(run(complete_keys).status, 0);
-  support::write_file(path("C/RV/TINTA.EXE"), "an older TINTA");
-  chmod(path("C/RV/TINTA.EXE").c_str(), 0444);
-  support::write_file(path("C/RV/BESTHUES"), "changed since");
-  const Outcome r = run("1<Enter><Enter><Enter>x<disk A>xx");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen() + path_screen() + insert_disk(1) +
-                       insert_disk(2) + with_errors);
-  // Every copy was tried; the one in the way stays as it was.
-  EXPECT_EQ(r.commands, copies({0, 1}, "C:\\RV"));
-  EXPECT_EQ(support::read_file(path("C/RV/TINTA.EXE")), "an older TINTA");
-  EXPECT_EQ(support::read_file(path("C/RV/BESTHUES")), "BESTHUES library\r\n");
-  EXPECT_EQ(support::read_file(path("C/RV/RVTMP")), "        1 file(s) copied\r\n");
+// Something in the target that does not take a file: every copy is still
+// tried, the run ends with errors, the screen names the first file that did
+// not arrive with its copy command's words, and what was in the way stays
+// as it was.
+TEST_F(InstallRun, FilesTheTargetDoesNotTakeAreNamedWithTheirReason) {
+  const struct {
+    const char* label;
+    void (*lay_out)(const std::string& rv);  // after a first complete installation
+    std::string not_copied;                  // the lines before "INSTALL terminates with errors"
+  } cases[] = {
+      {"read-only file",
+       [](const std::string& rv) {
+         support::write_file(rv + "/TINTA.EXE", "an older TINTA");
+         chmod((rv + "/TINTA.EXE").c_str(), 0444);
+       },
+       "C:\\RV\\TINTA.EXE not copied: Access denied\n"},
+      {"directory",
+       [](const std::string& rv) {
+         std::remove((rv + "/TINTA.EXE").c_str());
+         mkdir((rv + "/TINTA.EXE").c_str(), 0755);
+       },
+       "C:\\RV\\TINTA.EXE not copied: Access denied\n"},
+      {"link out of the drive",
+       [](const std::string& rv) {
+         std::remove((rv + "/TINTA.EXE").c_str());
+         ASSERT_EQ(symlink("../../OUTSIDE/KEEP", (rv + "/TINTA.EXE").c_str()), 0);
+       },
+       "C:\\RV\\TINTA.EXE not copied: Access denied\n"},
+      {"two read-only files",
+       [](const std::string& rv) {
+         for (const char* name : {"/LINKABLE/C/SMALL/HLSDAC.OBJ", "/SAMPLE/SHOT_020.SNP"}) {
+           support::write_file(rv + name, "an older one");
+           chmod((rv + name).c_str(), 0444);
+         }
+       },
+       "C:\\RV\\LINKABLE\\C\\SMALL\\HLSDAC.OBJ not copied: Access denied\n1 more file(s) not copied\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    install_test::remove_tree(path("C/RV"));
+    ASSERT_EQ(run(complete_keys).status, 0);
+    support::write_file(path("C/RV/BESTHUES"), "changed since");
+    c.lay_out(path("C/RV"));
+    const std::vector<std::string> tree_before = tree("C/RV");
+    const Outcome r = run("1<Enter><Enter><Enter>x<disk A>xx");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen() + path_screen() + insert_disk(1) +
+                         insert_disk(2) + c.not_copied + with_errors);
+    EXPECT_EQ(r.screen, screen_of(insert_disk(2) + c.not_copied + with_errors));
+    // Every copy was tried; the others arrived, and the scratch file holds
+    // the last copy's words.
+    EXPECT_EQ(r.commands, copies({0, 1}, "C:\\RV"));
+    EXPECT_EQ(support::read_file(path("C/RV/BESTHUES")), "BESTHUES library\r\n");
+    std::vector<std::string> tree_after = tree("C/RV");
+    tree_after.erase(std::find(tree_after.begin(), tree_after.end(), "RVTMP"));
+    EXPECT_EQ(tree_after, tree_before);
+    EXPECT_EQ(support::read_file(path("C/RV/RVTMP")), "        1 file(s) copied\r\n");
+    chmod(path("C/RV/TINTA.EXE").c_str(), 0644);
+  }
+  EXPECT_EQ(support::read_file(path("OUTSIDE/KEEP")), "outside the drives");
 }
 
 TEST_F(InstallRun, FullTargetEndsWithErrorsAndLeavesNoPartOfAFile) {
@@ -483,7 +529,8 @@ TEST_F(InstallRun, FullTargetEndsWithErrorsAndLeavesNoPartOfAFile) {
   const Outcome r = run("2<Enter><Enter><Enter>yx");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, opening + menu_line("2") + drive_screen() + path_screen() + create_question +
-                       insert_disk(1) + with_errors);
+                       insert_disk(1) + "C:\\RV\\TINTA.EXE not copied: Insufficient disk space\n" +
+                       with_errors);
   EXPECT_EQ(r.commands, copies({0}, "C:\\RV", 'A', false));
   std::vector<std::string> want = installed_tree(false);
   want.erase(std::find(want.begin(), want.end(), "TINTA.EXE"));

@@ -12,6 +12,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -479,6 +480,44 @@ TEST_F(Interpreter, ReadOnlyDestinationIsRefusedAndKept) {
   chmod(drives_.host_path("C:\\DATA").c_str(), 0444);
   EXPECT_EQ(run("copy A:\\RV.EXE C:\\DATA").screen, "Access denied\n        0 file(s) copied\n");
   EXPECT_EQ(files_test::read_file(drives_.host_path("C:\\DATA")), "c data");
+}
+
+// A source that changes once COPY has opened it (another program at work on
+// the disk): changed as the destination is created, before a byte is read.
+struct ChangeAtCreate : pc::MachineObserver {
+  std::string host_path;
+  void (*change)(const std::string& path) = nullptr;
+  void file_opened(const std::string& op, const std::string&) override {
+    if (op == "open" || !change) return;
+    change(host_path);
+    change = nullptr;
+  }
+};
+
+TEST_F(Interpreter, SourceThatChangesWhileCopiedLeavesTheOldDestinationWhole) {
+  const struct {
+    const char* label;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"shrinks", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 1000), 0); }},
+      {"grows", [](const std::string& path) { files_test::write_file(path, std::string(300000, 'g')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    files_test::write_file(drives_.host_path("A:\\BIG"), std::string(200000, 'b'));
+    ChangeAtCreate changer;
+    changer.host_path = drives_.host_path("A:\\BIG");
+    changer.change = c.change;
+    pc::machine().observers.attach(&changer);
+    const Ran ran = run("copy A:\\BIG C:\\DATA");
+    pc::machine().observers.detach(&changer);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.screen, "Read fault error reading drive A\n        0 file(s) copied\n");
+    EXPECT_EQ(files_test::read_file(drives_.host_path("C:\\DATA")), "c data");
+    std::vector<std::string> names = files_test::entries(drives_.root('C'));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DATA", "OUT", "SUB"}));
+  }
 }
 
 TEST_F(Interpreter, FileSizeLimitLeavesTheOldDestinationWhole) {
