@@ -22,6 +22,7 @@ FILE* dos_fopen(const char*, const char*) { return nullptr; }
 // The program's memory: the C library's own, which the sanitizers watch.
 void* dos_malloc(size_t size) { return std::malloc(size == 0 ? 1 : size); }
 void dos_free(void* block) { std::free(block); }
+int dos_filestamp(FILE*, DosFileStamp*) { return -1; }
 
 namespace {
 

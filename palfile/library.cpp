@@ -18,6 +18,7 @@ unsigned char* library_text = nullptr;
 uint16_t scan_pos = 0;
 char record_names[record_capacity][descriptor_size];
 int16_t record_count = 0;
+DosFileStamp library_stamp;
 char library_path[file_name_size];
 
 namespace {
@@ -131,6 +132,8 @@ int32_t read_library(void) {
     library_text[n++] = static_cast<unsigned char>(c);
   }
   library_text[n] = end_of_data;
+  // A stamp that can not be had matches no file: a save waiting on it fails.
+  if (dos_filestamp(library_file, &library_stamp) != 0) library_stamp = DosFileStamp{};
   std::fclose(library_file);
   library_file = nullptr;
   scan_pos = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor/shared_state.h"
+#include "pc/dos_files.h"
 
 // The longest file held in memory: its length is counted in 16 bits and the
 // buffer also holds the end-of-data byte.
@@ -24,6 +25,8 @@ extern unsigned char* library_text;
 extern uint16_t scan_pos;
 extern char record_names[record_capacity][descriptor_size];
 extern int16_t record_count;
+// The stamp of the file library_text was last read from, as it was opened.
+extern DosFileStamp library_stamp;
 // The name of the file the command works on, as the entry field gave it.
 extern char library_path[file_name_size];
 
@@ -44,8 +47,8 @@ void skip_record(void);
 void skip_record_head(void);
 
 // Reads the rest of library_file from its start into a new library_text of
-// library_length + 1 bytes, ended by the end-of-data byte, and closes the
-// file. The caller has checked that the length is within library_limit.
+// library_length + 1 bytes, ended by the end-of-data byte, takes its stamp
+// into library_stamp and closes the file. The caller has checked that the length is within library_limit.
 // Returns the number of characters read, or -1 (library_text null) when no
 // memory could be had.
 int32_t read_library(void);

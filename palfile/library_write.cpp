@@ -3,16 +3,21 @@
 #include "palfile/library_write.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "editor/messages.h"
 #include "palfile/library.h"
 #include "palfile/register_line.h"
+#include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
+#include "pc/dos_memory.h"
 
 namespace {
 
 constexpr long append_limit = 65000;
 constexpr long record_allowance = 1000;
+// The byte that ends a text file for a text-mode reader.
+constexpr unsigned char end_of_text = 0x1A;
 
 }  // namespace
 
@@ -53,6 +58,35 @@ FILE* open_for_append(const char* path, int16_t* refusal) {
   }
   *refusal = 0;
   return out;
+}
+
+int16_t read_hidden_tail(const char* path, unsigned char** tail, size_t* length) {
+  *tail = nullptr;
+  *length = 0;
+  DosFile file(dos_fopen(path, "rb"));
+  if (!file) return message::file_missing;
+  const long size = dos_filelength(file.get());
+  if (size < 0 || size > library_limit) return message::file_too_large;
+  unsigned char* bytes = static_cast<unsigned char*>(dos_malloc(static_cast<size_t>(size) + 1));
+  if (!bytes) return message::file_too_large;
+  const size_t got = std::fread(bytes, 1, static_cast<size_t>(size), file.get());
+  const void* mark = std::memchr(bytes, end_of_text, got);
+  if (!mark) {
+    dos_free(bytes);
+    return 0;
+  }
+  const size_t start = static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes);
+  std::memmove(bytes, bytes + start, got - start);
+  *tail = bytes;
+  *length = got - start;
+  return 0;
+}
+
+bool write_hidden_tail(FILE* out, const unsigned char* tail, size_t length) {
+  if (length == 0) return true;
+  if (dos_setmode(out, dos_binary_mode) < 0) return false;
+  std::fwrite(tail, 1, length, out);
+  return true;
 }
 
 void write_record(FILE* out, const char* descriptor, size_t length, const PaletteTable& table, int16_t first,

@@ -26,6 +26,16 @@ int16_t examine_library(const char* path);
 // and the file is as it was).
 FILE* open_for_append(const char* path, int16_t* refusal);
 
+// The bytes of `path` from its first end-of-file byte 0x1A to its end,
+// which a text-mode read never sees (a file joined by copy /a): a new block
+// from dos_malloc into `tail` and their number into `length`, or null and 0
+// when the file has no such byte. Returns 0, or the number of the message
+// that refuses the file (file_missing, file_too_large: also no memory).
+int16_t read_hidden_tail(const char* path, unsigned char** tail, size_t* length);
+// Writes `tail` after what has been written to `out` byte for byte, as it
+// was read. False when the stream could not be switched to do so.
+bool write_hidden_tail(FILE* out, const unsigned char* tail, size_t length);
+
 // Writes one record: "Palette descriptor: " with the `length` characters of
 // `descriptor`, the header and rule lines, one register line for each of
 // the registers `first` to `last` of `table`, and "end".

@@ -2,7 +2,10 @@
 // over a whole file, at the end of a file, or in place of one record of a
 // file. The DOS layer writes beside the file and puts the result in its
 // place only when it is complete, so a failed save leaves the file as it
-// was; the command then says so with message 7.
+// was; the command then says so with message 7. A record is replaced only
+// in the file as it was read: when another program has written it since,
+// nothing is written and message 7 says so. What follows an end-of-file
+// byte, which the text read never sees, is kept byte for byte.
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +20,7 @@
 #include "palfile/palfile.h"
 #include "palfile/record_list.h"
 #include "pc/dos_files.h"
+#include "pc/dos_memory.h"
 #include "pc/graph.h"
 
 namespace {
@@ -29,6 +33,9 @@ struct SaveJob {
   uint16_t start = 0, end = 0;
   char descriptor[34] = {};
   bool keep_old_descriptor = false;
+  // The file's bytes from its first end-of-file byte on (replace only).
+  unsigned char* tail = nullptr;
+  size_t tail_length = 0;
 };
 
 // Steps 2 to 4: which file, and what to do with it. Returns false when the
@@ -74,7 +81,11 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
   }
 
   job.replace = -1;
-  const int16_t refusal = read_library_file(library_path);
+  int16_t refusal = read_library_file(library_path);
+  if (refusal == 0) {
+    refusal = read_hidden_tail(library_path, &job.tail, &job.tail_length);
+    if (refusal != 0) free_library();
+  }
   if (refusal != 0) {
     show_and_wait(refusal);
     return false;
@@ -93,6 +104,9 @@ bool choose_target(SaveJob& job, const char* current_name, char* returned_name) 
     show_and_wait(message::cannot_write);
     return false;
   }
+  // The new contents take the file's place only if it is still the file
+  // that was read.
+  dos_replace_only_unchanged(job.out, &library_stamp);
   return true;
 }
 
@@ -142,6 +156,10 @@ void write_file(const SaveJob& job) {
   }
   if (job.replace) {
     for (uint16_t i = job.end; library_text[i] != end_of_data; ++i) std::fprintf(out, "%c", library_text[i]);
+    // A stream that can not write the tail as it was gets a stamp no file
+    // has: its close fails and the file stays whole.
+    static const DosFileStamp no_file;
+    if (!write_hidden_tail(out, job.tail, job.tail_length)) dos_replace_only_unchanged(out, &no_file);
   }
 }
 
@@ -160,5 +178,6 @@ void save_palette(const char* current_name, char* returned_name) {
     if (std::fclose(job.out) == EOF) show_and_wait(message::cannot_write);
   }
   free_library();
+  dos_free(job.tail);
   message_window(message::close, 0);
 }

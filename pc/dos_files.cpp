@@ -89,6 +89,22 @@ long dos_filelength(FILE* file) {
   return static_cast<long>(st.st_size);
 }
 
+int dos_filestamp(FILE* file, DosFileStamp* stamp) {
+  if (!file || !stamp || !pc::machine().dos.files.stamp(file, *stamp)) return failed(EBADF, -1);
+  return 0;
+}
+
+int dos_replace_only_unchanged(FILE* out, const DosFileStamp* stamp) {
+  if (!out || !stamp || !pc::machine().dos.files.expect(out, *stamp)) return failed(EBADF, -1);
+  return 0;
+}
+
+int dos_setmode(FILE* file, int mode) {
+  if (!file || (mode != dos_text_mode && mode != dos_binary_mode)) return failed(EINVAL, -1);
+  const int was = pc::machine().dos.files.set_text(file, mode == dos_text_mode);
+  return was < 0 ? failed(EINVAL, -1) : was;
+}
+
 int dos_remove(const char* name) {
   if (!name || !*name) return failed(ENOENT, -1);
   pc::DosLocation where;

@@ -38,6 +38,13 @@ struct DosStream {
   virtual long length() = 0;
   // Gives up what is being written: the target stays as it was.
   virtual void abandon() {}
+  // The file's stamp when the stream opened it, for a stream that reads.
+  virtual bool stamp(DosFileStamp& /*stamp*/) { return false; }
+  // For a stream that writes: complete only while the target has `stamp`.
+  virtual bool expect(const DosFileStamp& /*stamp*/) { return false; }
+  // For a stream that writes: LF as CR LF from now on or not; the mode it
+  // had.
+  virtual int set_text(bool /*text*/) { return -1; }
 
   DosOpenFiles* owner = nullptr;
   FILE* file = nullptr;
@@ -61,6 +68,15 @@ ssize_t read_some(int fd, unsigned char* bytes, size_t count) {
     const ssize_t n = ::read(fd, bytes, count);
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+DosFileStamp stamp_of(const struct stat& st) {
+  DosFileStamp s;
+  s.device = st.st_dev;
+  s.file = st.st_ino;
+  s.size = st.st_size;
+  s.written_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
 }
 
 bool write_all(int fd, const unsigned char* bytes, size_t count) {
@@ -99,7 +115,8 @@ bool copy_contents(int from, int to) {
 // A file opened for reading, read on demand.
 class ReadStream : public DosStream {
  public:
-  ReadStream(int fd, bool text) : fd_(fd), text_(text), raw_(chunk_bytes) {}
+  ReadStream(int fd, bool text, const DosFileStamp& stamp = {})
+      : fd_(fd), text_(text), raw_(chunk_bytes), stamp_(stamp) {}
   ~ReadStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -163,6 +180,11 @@ class ReadStream : public DosStream {
     struct stat st;
     if (fstat(fd_, &st) != 0) return -1;
     return static_cast<long>(st.st_size);
+  }
+
+  bool stamp(DosFileStamp& stamp) override {
+    stamp = stamp_;
+    return true;
   }
 
  private:
@@ -237,6 +259,7 @@ class ReadStream : public DosStream {
   bool held_cr_ = false;  // a CR that may begin a CR LF
   bool ended_ = false;    // the end-of-text byte was reached
   long long position_ = 0;
+  DosFileStamp stamp_;  // the file as it was opened
 };
 
 // What a write stream must give the new file so that it stands where the
@@ -352,6 +375,7 @@ class WriteStream : public DosStream {
       fd_ = -1;
       step(closed == 0);
     }
+    if (ok && has_expected_) step(target_unchanged());
     if (ok) step(rename(temp_.c_str(), target_.c_str()) == 0);
     if (!ok) {
       discard_temporary();
@@ -378,7 +402,27 @@ class WriteStream : public DosStream {
     discard_temporary();
   }
 
+  bool expect(const DosFileStamp& stamp) override {
+    expected_ = stamp;
+    has_expected_ = true;
+    return true;
+  }
+
+  int set_text(bool text) override {
+    const bool was = text_;
+    text_ = text;
+    return was ? dos_text_mode : dos_binary_mode;
+  }
+
  private:
+  // Whether the target is still the file the program read.
+  bool target_unchanged() {
+    struct stat st;
+    if (stat(target_.c_str(), &st) == 0 && stamp_of(st) == expected_) return true;
+    errno = EACCES;
+    return false;
+  }
+
   // A text file that ends in end-of-file bytes would hide what is appended
   // behind them from every text reader: they go, as DOS's C library drops
   // them when it appends to a text file.
@@ -451,6 +495,8 @@ class WriteStream : public DosStream {
   bool abandoned_ = false;
   long long written_ = 0;          // characters the program wrote
   long long old_characters_ = -1;  // of an appended file, once counted
+  bool has_expected_ = false;      // the target must still be as it was read
+  DosFileStamp expected_;
 };
 
 // The stream calls, with errno as DOS sets it when they fail.
@@ -523,7 +569,7 @@ FILE* DosOpenFiles::open_for_reading(const DosLocation& where, bool text) {
     errno = EACCES;
     return nullptr;
   }
-  return adopt(std::make_unique<ReadStream>(fd, text), "r");
+  return adopt(std::make_unique<ReadStream>(fd, text, stamp_of(st)), "r");
 }
 
 FILE* DosOpenFiles::open_for_writing(const DosLocation& where, bool text, bool append) {
@@ -570,6 +616,23 @@ long DosOpenFiles::length(FILE* file) {
     return -1;
   }
   return it->second->length();
+}
+
+bool DosOpenFiles::stamp(FILE* file, DosFileStamp& stamp) {
+  auto it = streams_.find(file);
+  return it != streams_.end() && it->second->stamp(stamp);
+}
+
+bool DosOpenFiles::expect(FILE* file, const DosFileStamp& stamp) {
+  auto it = streams_.find(file);
+  return it != streams_.end() && it->second->expect(stamp);
+}
+
+int DosOpenFiles::set_text(FILE* file, bool text) {
+  auto it = streams_.find(file);
+  if (it == streams_.end()) return -1;
+  std::fflush(file);
+  return it->second->set_text(text);
 }
 
 bool DosOpenFiles::abandon(FILE* file) {

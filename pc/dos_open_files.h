@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pc/dos_drives.h"
+#include "pc/dos_files.h"
 
 namespace pc {
 
@@ -34,6 +35,16 @@ class DosOpenFiles {
   // The length of an open file in bytes as the file system reports it;
   // -1 with errno set when there is none.
   long length(FILE* file);
+
+  // The stamp of the file `file` reads (pc/dos_files.h); false for a
+  // stream that reads none.
+  bool stamp(FILE* file, DosFileStamp& stamp);
+  // `file`, open for writing, completes only while its target has
+  // `stamp`; false for a stream that writes none.
+  bool expect(FILE* file, const DosFileStamp& stamp);
+  // Whether `file` writes LF as CR LF from now on; the mode it had, or -1
+  // for a stream that writes no file.
+  int set_text(FILE* file, bool text);
 
   // Abandons `file`, open for writing: its fclose then removes the
   // temporary file and the target stays as it was. False for a file not

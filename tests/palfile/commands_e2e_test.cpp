@@ -57,6 +57,30 @@ TEST(SavePalette, ReplaceTheSecondOfThreeKeepingItsName) {
   EXPECT_EQ(drive.get("PAL"), rec_a + record("BRAVO", startup_palette()) + rec_c);
 }
 
+// A file joined as copy /a joins files holds an end-of-file byte 0x1A: a
+// text read, the record list's included, stops there. Replacing a record
+// keeps every byte from there on as it was.
+TEST(SavePalette, ReplacingARecordKeepsWhatFollowsAnEndOfFileByte) {
+  const struct {
+    const char* label;
+    std::string tail;
+  } cases[] = {
+      {"a record joined behind", "\x1A" + rec_c},
+      {"the end-of-file byte alone", "\x1A"},
+      {"bytes no text holds", std::string("\x1A\x1A\nlone\nLF\r\x00\xFF\x80\r\r\n", 17) + "end\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDrive drive;
+    drive.put("PAL", rec_a + rec_b + c.tail);
+    // The list shows two records: Down twice stays on the second (a third
+    // record listed would be the one replaced).
+    auto run = drive.run("wpal<Enter>11<Down><Down><Enter><Enter>q");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(drive.get("PAL"), rec_a + record("BRAVO", startup_palette()) + c.tail);
+  }
+}
+
 TEST(SavePalette, ReplaceARecordUnderANewName) {
   ScratchDrive drive;
   // A descriptor longer than the list shows is kept whole on Enter.
@@ -84,16 +108,19 @@ TEST(SavePalette, WrongKeysAtTheQuestionsBeep) {
 TEST(SavePalette, DescriptorRules) {
   ScratchDrive drive;
   // Esc on the descriptor of a new record beeps and asks again; a line feed
-  // in a descriptor is refused with message 4.
-  auto run = drive.run("wnew<Enter><Esc><Enter>bad<code 10>x<Enter>kok<Enter>q");
+  // in a descriptor is refused with message 4, and so is the end-of-file
+  // byte Ctrl-Z, where every text read of the file would stop.
+  auto run = drive.run("wnew<Enter><Esc><Enter>bad<code 10>x<Enter>kbad<code 26>x<Enter>kok<Enter>q");
   EXPECT_EQ(drive.get("NEW"), record("OK", startup_palette()));
   auto tones = run.tones_after_keys();
-  ASSERT_GE(tones.size(), 14u);
+  ASSERT_GE(tones.size(), 21u);
   EXPECT_EQ(tones[4], 1);   // Enter on the name: the descriptor prompt
   EXPECT_EQ(tones[5], 3);   // Esc: refusal, prompt again
   EXPECT_EQ(tones[6], 3);   // Enter on the empty field: the same
   EXPECT_EQ(tones[12], 2);  // Enter on BAD<LF>X: message 4
   EXPECT_EQ(tones[13], 1);  // any key: the prompt again
+  EXPECT_EQ(tones[19], 2);  // Enter on BAD<Ctrl-Z>X: message 4
+  EXPECT_EQ(tones[20], 1);  // any key: the prompt again
 }
 
 TEST(SavePalette, NameIsCutAtItsFirstBlank) {

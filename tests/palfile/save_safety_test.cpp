@@ -1,12 +1,15 @@
 // A save never loses or damages a file: files that can not be created or
-// written give message 7 and stay as they were, and a program stopped in the
-// middle of a save (killed, or its key script used up) leaves the old file
-// whole.
+// written give message 7 and stay as they were, a file another program
+// writes while a record is being replaced keeps what that program wrote,
+// and a program stopped in the middle of a save (killed, or its key script
+// used up) leaves the old file whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "files_fixture.h"
+#include "palfile/palfile.h"
+#include "tests/editor/editor_support.h"
 
 using palfile_test::record;
 using palfile_test::sample_palette;
@@ -166,6 +169,61 @@ TEST(SaveSafety, FailedWriteGivesMessage7AndLeavesTheFile) {
     EXPECT_EQ(tones[c.key], 2);
     EXPECT_EQ(drive.get("BIG"), big);
     EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"BIG"});
+  }
+}
+
+// Another program writes the library while a record of it is being
+// replaced (in the list, or at the descriptor prompt): Enter, Enter must
+// not put the old copy back over what it wrote. Nothing is written and
+// message 7 says so.
+TEST(SaveSafety, FileWrittenByAnotherProgramDuringAReplaceKeepsItsNewContents) {
+  using namespace editor_test;
+  const std::string three = two_records + record("CHARLIE", sample_palette(3));
+  // The same length as two_records: only the file's identity tells.
+  const std::string same_size = record("DELTA", sample_palette(4)) + record("ECHOS", sample_palette(5));
+  ASSERT_EQ(same_size.size(), two_records.size());
+  const struct {
+    const char* label;
+    bool at_descriptor;  // the write comes at the descriptor prompt, after the list
+    bool renamed;        // written beside and renamed over it, as an editor saves
+    std::string contents;
+  } cases[] = {
+      {"a record appended in the list", false, false, three},
+      {"renamed over in the list", false, true, same_size},
+      {"a record appended at the descriptor prompt", true, false, three},
+      {"renamed over at the descriptor prompt", true, true, same_size},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDrive drive;
+    drive.put("PAL", two_records);
+    pc::MachineOptions options;
+    options.drives['C'] = drive.dir;
+    Session session(options);
+    gr_setvideomode(18);
+    display_type = 1;
+    const auto other_program = call([&] {
+      if (c.renamed) {
+        drive.put("NEW", c.contents);
+        ASSERT_EQ(rename(drive.path("NEW").c_str(), drive.path("PAL").c_str()), 0);
+      } else {
+        drive.put("PAL", c.contents);
+      }
+    });
+    session.host.add(keys("pal\r11"));
+    if (!c.at_descriptor) session.host.add(other_program);
+    session.host.add(editor_test::key('\r'));  // the first record
+    if (c.at_descriptor) session.host.add(other_program);
+    session.host.add(editor_test::key('\r'));  // its own name again
+    bool message_7 = false;
+    session.host.add(
+        call([&] { message_7 = text_at(28, 3, "File cannot be written (\x11\xD9 to continue)."); }));
+    session.host.add(editor_test::key('x'));
+    char returned[33] = {};
+    EXPECT_EQ(session.run([&] { save_palette("", returned); }), -1);  // the command ended by itself
+    EXPECT_TRUE(message_7);
+    EXPECT_EQ(drive.get("PAL"), c.contents);
+    EXPECT_EQ(palfile_test::entries(drive.dir), std::vector<std::string>{"PAL"});
   }
 }
 

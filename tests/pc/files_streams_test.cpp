@@ -308,6 +308,80 @@ TEST(DosWrites, FailedRenameReportsEofAndLeavesTheTarget) {
   EXPECT_EQ(files_test::entries(drive.dir).size(), 1u);  // no temporary left
 }
 
+// A write that waits on the file as it was read completes over that file
+// and over nothing else: a file written again meanwhile, in place or
+// renamed over it, keeps what the other program wrote.
+TEST(DosWrites, WriteWaitingOnTheReadFileCompletesOnlyOverThatFile) {
+  const struct {
+    const char* label;
+    void (*other_program)(const std::string& path);  // null: nobody else
+    bool completes;
+  } cases[] = {
+      {"unchanged", nullptr, true},
+      {"written in place, longer",
+       [](const std::string& path) { files_test::write_file(path, "other\r\n!"); }, false},
+      {"renamed over, as long",
+       [](const std::string& path) {
+         files_test::write_file(path + ".NEW", "OTHER\r\n");
+         ASSERT_EQ(rename((path + ".NEW").c_str(), path.c_str()), 0);
+       },
+       false},
+      {"removed", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDrive drive;
+    files_test::write_file(drive.path("PAL"), "first\r\n");
+    FILE* in = dos_fopen("PAL", "rt");
+    ASSERT_NE(in, nullptr);
+    DosFileStamp stamp;
+    ASSERT_EQ(dos_filestamp(in, &stamp), 0);
+    EXPECT_EQ(read_all(in), "first\n");
+    fclose(in);
+    if (c.other_program) c.other_program(drive.path("PAL"));
+    const std::string other = files_test::read_file(drive.path("PAL"));
+    FILE* out = dos_fopen("PAL", "wt");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(dos_replace_only_unchanged(out, &stamp), 0);
+    fputs("mine\n", out);
+    errno = 0;
+    if (c.completes) {
+      EXPECT_EQ(fclose(out), 0);
+      EXPECT_EQ(files_test::read_file(drive.path("PAL")), "mine\r\n");
+    } else {
+      EXPECT_EQ(fclose(out), EOF);
+      EXPECT_EQ(errno, EACCES);
+      EXPECT_EQ(files_test::read_file(drive.path("PAL")), other);
+    }
+    EXPECT_LE(files_test::entries(drive.dir).size(), 1u);  // no temporary left
+  }
+  // Only streams of DOS files have stamps and take them.
+  DosFileStamp stamp;
+  EXPECT_EQ(dos_filestamp(stdin, &stamp), -1);
+  EXPECT_EQ(dos_replace_only_unchanged(stdout, &stamp), -1);
+}
+
+// setmode on a stream being written: from binary on, bytes go out as they
+// are; back in text mode LF is CR LF again.
+TEST(DosWrites, SetmodeSwitchesHowLineEndsAreWritten) {
+  ScratchDrive drive;
+  FILE* out = dos_fopen("OUT", "wt");
+  ASSERT_NE(out, nullptr);
+  fputs("a\n", out);
+  EXPECT_EQ(dos_setmode(out, dos_binary_mode), dos_text_mode);
+  fputs("b\n\x1a\r\n", out);
+  EXPECT_EQ(dos_setmode(out, dos_text_mode), dos_binary_mode);
+  fputs("c\n", out);
+  EXPECT_EQ(dos_setmode(out, 0), -1);
+  EXPECT_EQ(errno, EINVAL);
+  ASSERT_EQ(fclose(out), 0);
+  EXPECT_EQ(files_test::read_file(drive.path("OUT")), "a\r\nb\n\x1a\r\nc\r\n");
+  FILE* in = dos_fopen("OUT", "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(dos_setmode(in, dos_binary_mode), -1);  // only streams that write
+  fclose(in);
+}
+
 // Writes that fail partway (here: over the file-size limit, as `ulimit -f`
 // sets it) make fclose report EOF and leave the target and nothing else.
 TEST(DosWrites, FailedWriteReportsEofAndLeavesTheTarget) {
