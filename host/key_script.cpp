@@ -167,30 +167,44 @@ bool parse_key_script(const std::string& text, KeyScript& script, std::string& e
 
 bool load_key_script(const std::string& path, KeyScript& script, std::string& error) {
   // Read with a bound: a pipe (a shell's <(...)) is read to its end, but a
-  // device that never ends (/dev/zero) or a huge file is refused.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(errno);
+  // device that never ends (/dev/zero) or a huge file is refused. The open
+  // does not wait: a named pipe that nothing writes is refused at once
+  // instead of blocking until a writer comes.
+  const auto cannot_read = [&](const std::string& why) {
+    error = "cannot read the key script " + shown_text(path, 4096) + ": " + why;
     return false;
-  }
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return cannot_read(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(EISDIR);
-    return false;
-  }
+  if (::fstat(fd, &st) != 0) return cannot_read(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return cannot_read(std::strerror(EISDIR));
   std::string text;
-  const int failure = read_to_end(fd, max_script_bytes, text);
-  ::close(fd);
+  if (S_ISFIFO(st.st_mode)) {
+    // A pipe with neither a writer nor anything written ends at once.
+    char first[4096];
+    ssize_t n;
+    do {
+      n = ::read(fd, first, sizeof first);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) return cannot_read("it is a named pipe that nothing writes");
+    if (n < 0 && errno != EAGAIN) return cannot_read(std::strerror(errno));
+    if (n > 0) text.assign(first, static_cast<size_t>(n));
+  }
+  // From here on the reads wait for the writer, as on any pipe.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return cannot_read(std::strerror(errno));
+  const int failure = read_to_end(fd, max_script_bytes - text.size(), text);
   if (failure == EFBIG) {
     error = "the key script " + shown_text(path, 4096) + " is too large (more than " +
             std::to_string(max_script_bytes) + " bytes)";
     return false;
   }
-  if (failure != 0) {
-    error = "cannot read the key script " + shown_text(path, 4096) + ": " + std::strerror(failure);
-    return false;
-  }
+  if (failure != 0) return cannot_read(std::strerror(failure));
   if (!parse_key_script(text, script, error)) {
     error = shown_text(path, 4096) + ": " + error;
     return false;

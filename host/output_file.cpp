@@ -19,7 +19,7 @@ namespace host {
 namespace {
 
 std::string cannot(const std::string& path, int error_number) {
-  return "cannot write " + shown_text(path, 4096) + ": " + std::strerror(error_number);
+  return "cannot write " + shown_text(path, 4096) + ": " + output_failure(error_number);
 }
 
 // What an output's name stands for now.
@@ -53,6 +53,26 @@ mode_t new_file_mode() {
 }
 
 }  // namespace
+
+std::string output_failure(int error) {
+  if (error == ENXIO) return "it is a named pipe that nothing reads";
+  return std::strerror(error);
+}
+
+FILE* open_without_waiting(const std::string& path, bool create) {
+  const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT | O_TRUNC : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  // The open did not wait; the writes do, as they would on any pipe.
+  const int now = ::fcntl(fd, F_GETFL);
+  FILE* stream = now != -1 && ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!stream) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return stream;
+}
 
 int stream_descriptor(std::string path) {
   const std::string own_fds = "/proc/" + std::to_string(::getpid()) + "/fd/";
@@ -119,7 +139,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
       target_ = Target::stream;
       return true;
     case Destination::device:
-      stream_ = std::fopen(path.c_str(), "wb");
+      stream_ = open_without_waiting(path, false);
       if (!stream_) {
         error = cannot(path, errno);
         return false;

@@ -4,7 +4,8 @@
 // names is replaced). The temporary is removed however the program ends,
 // by a signal too, and a write over the file-size limit is a failed write.
 // A target that is a pipe or a device has no file to put in its place: the
-// output goes straight into it. A name of one of the process's open
+// output goes straight into it; a named pipe that nothing reads is refused
+// at once instead of waiting for a reader. A name of one of the process's open
 // streams (/dev/stdout, /dev/fd/N) stands for that stream: the output is
 // written where the stream stands.
 #pragma once
@@ -61,6 +62,16 @@ int stream_descriptor(std::string path);
 // The stream `fd` as a stream of its own that shares its position; null
 // with a message (naming `path`) in `error` when it cannot be had.
 FILE* open_stream(int fd, std::string& error, const std::string& path);
+
+// Opens `path` for writing straight into it without waiting in the open: a
+// named pipe that nothing reads fails at once with ENXIO, instead of
+// blocking until a reader comes; the stream then blocks as usual (a pipe
+// with a reader takes everything). With `create`, a missing file is made
+// and a file is emptied. Null with errno set when it cannot be opened.
+FILE* open_without_waiting(const std::string& path, bool create);
+
+// Why an output could not be opened or written, for errno `error`.
+std::string output_failure(int error);
 
 // Whether `path` could be written by an OutputFile, without changing
 // anything there (a pipe is not opened); false with a message in `error`.

@@ -70,10 +70,11 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
   // Standard output (or another open stream) named as the trace is
   // written where it stands, so that the trace's lines and the program's
   // output follow each other instead of overwriting each other.
+  // A named pipe that nothing reads is refused at once.
   const int fd = stream_descriptor(path);
-  stream_ = fd >= 0 ? open_stream(fd, error, path) : std::fopen(path.c_str(), "w");
+  stream_ = fd >= 0 ? open_stream(fd, error, path) : open_without_waiting(path, true);
   if (!stream_) {
-    error = "cannot write the trace " + shown_text(path, 4096) + ": " + std::strerror(errno);
+    error = "cannot write the trace " + shown_text(path, 4096) + ": " + output_failure(errno);
     return false;
   }
   owned_ = true;

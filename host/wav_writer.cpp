@@ -2,6 +2,8 @@
 // comes, then the header written over the placeholder at the end.
 #include "host/wav_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -41,14 +43,20 @@ std::string wav_header(uint32_t data_bytes, int sample_rate) {
 }
 
 bool WavWriter::open(const std::string& path, std::string& error) {
+  // The header, which holds the sizes, is written over the placeholder: a
+  // pipe cannot be rewound to it, and an open stream is only added to. A
+  // named pipe is refused before it is opened, so nothing reaches it.
+  const std::string refusal = "cannot write " + shown_text(path, 4096) +
+                              ": the WAV header is written last, at the start, which a pipe or an open "
+                              "stream cannot go back to; give a file's name";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    error = refusal;
+    return false;
+  }
   if (!out_.open(path, error)) return false;
-  // The header, which holds the sizes, is written last, over the
-  // placeholder: a pipe cannot be rewound to it, and an open stream is only
-  // added to.
   if (out_.direct() && (out_.stream_target() || std::fseek(out_.stream(), 0, SEEK_CUR) != 0)) {
-    error = "cannot write " + shown_text(path, 4096) +
-            ": the WAV header is written last, at the start, which a pipe or an open stream "
-            "cannot go back to; give a file's name";
+    error = refusal;
     out_.abandon();
     return false;
   }

@@ -471,6 +471,15 @@ TEST_F(FramesTool, OutputGoesThroughALinkAndTheLinkStays) {
 
 TEST_F(FramesTool, APipeOrADeviceGetsTheFrameStraightAndStaysWhatItIs) {
   ASSERT_EQ(::mkfifo(dir.file("FIFO").c_str(), 0644), 0);
+  // With nothing reading the pipe, encode and sample refuse it at once.
+  ASSERT_EQ(::mkdir(dir.file("SAMPLE").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.file("SAMPLE/SHOT_000.SNP").c_str(), 0644), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"encode", "a.png", "FIFO"}, std::vector<std::string>{"sample", "SAMPLE"}}) {
+    const RunResult unread = frames_run(dir, args);
+    EXPECT_EQ(unread.status, 2) << args[0];
+    EXPECT_NE(unread.err.find("named pipe that nothing reads"), std::string::npos) << unread.err;
+  }
   const int reader = ::open(dir.file("FIFO").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   const RunResult r = frames_run(dir, {"encode", "a.png", "FIFO"});

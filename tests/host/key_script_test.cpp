@@ -1,8 +1,11 @@
 // The key script parser: what each piece of script text types, and the
 // texts it refuses; script files, pipes and what cannot be read as one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "host/key_script.h"
@@ -103,14 +106,35 @@ TEST(KeyScript, LoadsAFileOrAPipeAndReportsWhatCannotBeRead) {
   EXPECT_FALSE(host::load_key_script(dir.file("none.txt"), script, error));
   EXPECT_NE(error.find("none.txt"), std::string::npos);
 
-  // A named pipe (a shell's <(...)) is read to its end.
+  // A named pipe with a writer is read to its end, as the writer takes its
+  // time; one that nothing writes is refused at once instead of waiting.
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] { host_test::write_file(fifo, "x<Enter>"); });
   script.clear();
+  EXPECT_FALSE(host::load_key_script(fifo, script, error));
+  EXPECT_NE(error.find("named pipe that nothing writes"), std::string::npos) << error;
+  const int held_open = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer open at once
+  const int writer_end = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer_end, 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(writer_end, "x<Enter>", 8), 8);
+    ::close(writer_end);
+  });
   EXPECT_TRUE(host::load_key_script(fifo, script, error)) << error;
   writer.join();
+  ::close(held_open);
   EXPECT_EQ(script, (KeyScript{key('x'), key(key::enter)}));
+
+  // A shell's <(...): a pipe whose writer has written and gone.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "q", 1), 1);
+  ::close(ends[1]);
+  script.clear();
+  EXPECT_TRUE(host::load_key_script("/dev/fd/" + std::to_string(ends[0]), script, error)) << error;
+  ::close(ends[0]);
+  EXPECT_EQ(script, (KeyScript{key('q')}));
 
   // A directory, and a device that never ends, are refused with a reason.
   EXPECT_FALSE(host::load_key_script(dir.path().string(), script, error));

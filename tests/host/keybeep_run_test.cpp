@@ -1,8 +1,10 @@
 // The runner end to end: the keybeep test program run headless with key
 // scripts, trace, WAV, screen dump and shots, and the errors that stop a
 // run before the program starts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,6 +219,10 @@ TEST(KeybeepRun, TheEndOfTheScriptStopsWithStatus2AndAllOutputsWritten) {
 TEST(KeybeepRun, BadOptionsAndScriptsStopTheRunBeforeItStarts) {
   ScratchDir dir;
   host_test::write_file(dir.file("bad.txt"), "ab<Jump>");
+  // A named pipe that nothing reads or writes: refused at once, not waited on.
+  ScratchDir pipes;
+  const std::string fifo = pipes.file("FIFO");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct BadCase {
     std::vector<std::string> args;
     const char* message;  // a piece of what stderr must say
@@ -237,6 +243,9 @@ TEST(KeybeepRun, BadOptionsAndScriptsStopTheRunBeforeItStarts) {
       {{"--headless", "--screen", "out", "--trace", "out", "--type", "q"}, "same file"},
       {{"--headless", "--cpu-speed", "nan", "--type", "q"}, "--cpu-speed"},
       {{"--headless", "--cpu-speed", "1e300", "--type", "q"}, "--cpu-speed"},
+      {{"--headless", "--trace", fifo, "--type", "q"}, "named pipe that nothing reads"},
+      {{"--headless", "--keys", fifo}, "named pipe that nothing writes"},
+      {{"--headless", "--wav", fifo, "--type", "q"}, "pipe"},
   };
   for (const BadCase& c : cases) {
     const RunResult r = host_test::run(keybeep, c.args, dir);
@@ -293,6 +302,24 @@ TEST(KeybeepRun, ClosedStandardStreamsLeaveTheRecordingsTheirOwn) {
     EXPECT_TRUE(ok) << closed;
     EXPECT_EQ(count_events(events, "key"), 2) << closed;
     EXPECT_NE(host_test::read_file(dir.file("s.txt")).find("key 98"), std::string::npos) << closed;
+  }
+}
+
+TEST(KeybeepRun, ANamedPipeWithAReaderTakesTheTraceAndTheScreen) {
+  ScratchDir dir;
+  for (const char* output : {"--trace", "--screen"}) {
+    const std::string fifo = dir.file("FIFO");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const RunResult r = host_test::run(keybeep, {"--headless", output, fifo, "--type", "aq"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    char got[4096] = {};
+    EXPECT_GT(::read(reader, got, sizeof got - 1), 0) << output;
+    ::close(reader);
+    EXPECT_NE(std::string(got).find(output == std::string("--trace") ? "\"exit\"" : "bye"), std::string::npos)
+        << got;
+    ::unlink(fifo.c_str());
   }
 }
 

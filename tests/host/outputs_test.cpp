@@ -89,14 +89,16 @@ TEST(WavWriter, APipeIsRefusedBeforeAnythingIsRecordedAndADeviceTakesIt) {
   host_test::ScratchDir dir;
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string got = "unread";
-  std::thread reader([&] { got = host_test::read_file(fifo); });
+  // A reader that is there: the pipe is refused without being opened.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   host::WavWriter to_pipe;
   std::string error;
   EXPECT_FALSE(to_pipe.open(fifo, error));
-  reader.join();
   EXPECT_NE(error.find("pipe"), std::string::npos) << error;
-  EXPECT_EQ(got, "") << "nothing of a WAV reaches the pipe";
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing of a WAV reaches the pipe";
+  ::close(reader);
 
   host::WavWriter to_device;
   ASSERT_TRUE(to_device.open("/dev/null", error)) << error;
@@ -172,15 +174,20 @@ TEST(OutputFile, APipeOrADeviceTakesTheOutputStraightAndStaysWhatItIs) {
   ASSERT_EQ(::lstat(null_link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 
-  // A named pipe: checking it opens nothing, writing hands the reader all.
+  // A named pipe: checking it opens nothing, writing hands the reader all;
+  // with no reader the write is refused at once instead of waiting for one.
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_TRUE(host::output_writable(fifo, error)) << error;
-  std::string got;
-  std::thread reader([&] { got = host_test::read_file(fifo); });
+  EXPECT_FALSE(host::write_whole_file(fifo, "the screen\n", error));
+  EXPECT_NE(error.find("named pipe that nothing reads"), std::string::npos) << error;
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   EXPECT_TRUE(host::write_whole_file(fifo, "the screen\n", error)) << error;
-  reader.join();
-  EXPECT_EQ(got, "the screen\n");
+  char got[64] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 11);
+  ::close(reader);
+  EXPECT_EQ(std::string(got), "the screen\n");
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   // Nothing else appeared beside them.

@@ -736,6 +736,10 @@ TEST(Output, APipeOrADeviceGetsTheBytesStraightAndStaysWhatItIs) {
   s.put("LIB", good);
   const std::string hex = s.tool({"export", "LIB", "--record", "1", "--format", "hex"}).out;
   ASSERT_EQ(mkfifo(s.path("FIFO").c_str(), 0644), 0);
+  // With no reader the pipe is refused at once.
+  const ToolRun unread = s.tool({"export", "LIB", "--record", "1", "--format", "hex", "-o", "FIFO"});
+  EXPECT_EQ(unread.status, 2);
+  EXPECT_NE(unread.err.find("named pipe that nothing reads"), std::string::npos) << unread.err;
   // A reader is there before the tool opens the pipe.
   const int reader = ::open(s.path("FIFO").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
