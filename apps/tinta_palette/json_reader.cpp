@@ -12,7 +12,7 @@ constexpr int deepest = 64;
 
 class Parser {
  public:
-  explicit Parser(const std::string& text) : text_(text) {}
+  Parser(const std::string& text, size_t most_values) : text_(text), values_left_(most_values) {}
 
   bool document(JsonValue& value) {
     if (!parse(value, 0)) return false;
@@ -48,6 +48,8 @@ class Parser {
 
   bool parse(JsonValue& value, int depth) {
     if (depth > deepest) return fail("nested too deeply");
+    if (values_left_ == 0) return fail("more values than a palette file holds");
+    --values_left_;
     skip_blanks();
     if (at_ >= text_.size()) return fail("the text ends where a value should be");
     const char c = text_[at_];
@@ -212,6 +214,7 @@ class Parser {
   }
 
   const std::string& text_;
+  size_t values_left_;
   size_t at_ = 0;
   int line_ = 1;
   std::string error_;
@@ -225,8 +228,9 @@ const JsonValue* JsonValue::member(const std::string& key) const {
   return nullptr;
 }
 
-bool parse_json(const std::string& text, JsonValue& value, int& error_line, std::string& error) {
-  Parser parser(text);
+bool parse_json(const std::string& text, JsonValue& value, int& error_line, std::string& error,
+                size_t most_values) {
+  Parser parser(text, most_values);
   value = JsonValue{};
   if (parser.document(value)) return true;
   error_line = parser.line();

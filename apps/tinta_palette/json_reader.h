@@ -1,6 +1,8 @@
 // A small JSON reader for palette files: the whole of JSON (objects,
 // arrays, strings, numbers, true, false, null), nested at most 64 deep.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,10 @@ struct JsonValue {
 };
 
 // Parses `text` whole; false with the line of the fault and what is wrong.
-bool parse_json(const std::string& text, JsonValue& value, int& error_line, std::string& error);
+// A document of more than `most_values` values (members and items
+// counted, each a JsonValue in memory) is refused where the next one
+// begins, so its memory stays bounded whatever the text holds.
+bool parse_json(const std::string& text, JsonValue& value, int& error_line, std::string& error,
+                size_t most_values = SIZE_MAX);
 
 }  // namespace tinta_palette

@@ -1,9 +1,11 @@
 // Writing and reading the palette formats of today's tools.
 #include "apps/tinta_palette/palette_formats.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "apps/tinta_palette/cp437.h"
 #include "apps/tinta_palette/json_reader.h"
@@ -33,30 +35,41 @@ std::string printf_text(const char* format, int a, int b, int c) {
   return text;
 }
 
-// Lines of a text file without their line ends (LF or CR LF); a UTF-8 byte
-// order mark before the first is dropped.
-std::vector<std::string> lines_of(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
+// The lines of a text file one at a time, without their line ends (LF or
+// CR LF); a UTF-8 byte order mark before the first is dropped. Nothing is
+// copied, so a file of many lines takes no memory for them.
+class Lines {
+ public:
+  explicit Lines(const std::string& bytes)
+      : bytes_(bytes), at_(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0) {}
+  // The next line; false after the last.
+  bool next(std::string_view& line) {
+    if (at_ >= bytes_.size()) return false;
+    size_t end = bytes_.find('\n', at_);
+    if (end == std::string::npos) end = bytes_.size();
+    line = std::string_view(bytes_).substr(at_, end - at_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at_ = end + 1;
+    ++number_;
+    return true;
   }
-  return lines;
-}
+  // The number of the line last given, from 1.
+  size_t number() const { return number_; }
 
-bool blank(const std::string& line) {
+ private:
+  const std::string& bytes_;
+  size_t at_;
+  size_t number_ = 0;
+};
+
+bool blank(std::string_view line) {
   for (char c : line)
     if (c != ' ' && c != '\t') return false;
   return true;
 }
 
 // Reads a decimal integer of at most 3 digits at `at` after blanks.
-bool read_small_number(const std::string& line, size_t& at, int& value) {
+bool read_small_number(std::string_view line, size_t& at, int& value) {
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
   size_t digits = 0;
   value = 0;
@@ -69,7 +82,7 @@ bool read_small_number(const std::string& line, size_t& at, int& value) {
 
 // Three numbers 0 to 255 at the start of `line`, then only blanks, or
 // with `name_may_follow` a blank and anything (a colour's name).
-bool read_rgb(const std::string& line, Rgb8& colour, bool name_may_follow) {
+bool read_rgb(std::string_view line, Rgb8& colour, bool name_may_follow) {
   size_t at = 0;
   int v[3];
   for (int& x : v) {
@@ -92,46 +105,46 @@ FileColour eight_bit(Rgb8 c) {
 }
 
 std::vector<FileColour> read_gpl(const std::string& bytes, const std::string& name) {
-  const std::vector<std::string> lines = lines_of(bytes);
-  if (lines.empty() || lines[0] != "GIMP Palette")
+  Lines lines(bytes);
+  std::string_view line;
+  if (!lines.next(line) || line != "GIMP Palette")
     refuse_line(name, 1, "a GIMP palette begins with \"GIMP Palette\"");
   std::vector<FileColour> colours;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (blank(line) || line[0] == '#' || line.compare(0, 5, "Name:") == 0 ||
-        line.compare(0, 8, "Columns:") == 0)
+  while (lines.next(line)) {
+    if (blank(line) || line[0] == '#' || line.substr(0, 5) == "Name:" || line.substr(0, 8) == "Columns:")
       continue;
     Rgb8 c;
     if (!read_rgb(line, c, true))
-      refuse_line(name, i + 1, "not a colour line (red, green and blue 0 to 255, then a name)");
+      refuse_line(name, lines.number(), "not a colour line (red, green and blue 0 to 255, then a name)");
     colours.push_back(eight_bit(c));
   }
   return colours;
 }
 
 std::vector<FileColour> read_jasc(const std::string& bytes, const std::string& name) {
-  const std::vector<std::string> lines = lines_of(bytes);
-  if (lines.empty() || lines[0] != "JASC-PAL")
+  Lines lines(bytes);
+  std::string_view line;
+  if (!lines.next(line) || line != "JASC-PAL")
     refuse_line(name, 1, "a JASC palette begins with \"JASC-PAL\"");
-  if (lines.size() < 2 || lines[1] != "0100") refuse_line(name, 2, "the JASC palette version is not 0100");
+  if (!lines.next(line) || line != "0100") refuse_line(name, 2, "the JASC palette version is not 0100");
   size_t at = 0;
   int count = 0;
-  if (lines.size() < 3 || !read_small_number(lines[2], at, count) || !blank(lines[2].substr(at)) ||
-      count < 1 || count > 256) {
+  if (!lines.next(line) || !read_small_number(line, at, count) || !blank(line.substr(at)) || count < 1 ||
+      count > 256) {
     refuse_line(name, 3, "not a colour count of 1 to 256");
   }
   std::vector<FileColour> colours;
   for (int k = 0; k < count; ++k) {
-    const size_t i = 3 + static_cast<size_t>(k);
-    if (i >= lines.size())
-      refuse_line(name, i + 1, "the file ends before its " + std::to_string(count) + " colours");
+    if (!lines.next(line))
+      refuse_line(name, 4 + static_cast<size_t>(k),
+                  "the file ends before its " + std::to_string(count) + " colours");
     Rgb8 c;
-    if (!read_rgb(lines[i], c, false))
-      refuse_line(name, i + 1, "not a colour line (red, green and blue 0 to 255)");
+    if (!read_rgb(line, c, false))
+      refuse_line(name, lines.number(), "not a colour line (red, green and blue 0 to 255)");
     colours.push_back(eight_bit(c));
   }
-  for (size_t i = 3 + static_cast<size_t>(count); i < lines.size(); ++i)
-    if (!blank(lines[i])) refuse_line(name, i + 1, "more lines than the count of colours");
+  while (lines.next(line))
+    if (!blank(line)) refuse_line(name, lines.number(), "more lines than the count of colours");
   return colours;
 }
 
@@ -143,18 +156,18 @@ int hex_value(char c) {
 }
 
 std::vector<FileColour> read_hex(const std::string& bytes, const std::string& name) {
-  const std::vector<std::string> lines = lines_of(bytes);
+  Lines lines(bytes);
+  std::string_view line;
   std::vector<FileColour> colours;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string line = lines[i];
+  while (lines.next(line)) {
     if (blank(line)) continue;
-    size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
+    const size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
     line = line.substr(a, b - a + 1);
-    if (!line.empty() && line[0] == '#') line.erase(0, 1);
+    if (!line.empty() && line[0] == '#') line.remove_prefix(1);
     bool ok = line.size() == 6;
     int v[6] = {};
     for (size_t k = 0; ok && k < 6; ++k) ok = (v[k] = hex_value(line[k])) >= 0;
-    if (!ok) refuse_line(name, i + 1, "not a hex colour (six hex digits, as in 7d3d51 or #7D3D51)");
+    if (!ok) refuse_line(name, lines.number(), "not a hex colour (six hex digits, as in 7d3d51 or #7D3D51)");
     colours.push_back(
         eight_bit({static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
                    static_cast<uint8_t>(v[4] * 16 + v[5])}));
@@ -201,11 +214,19 @@ bool json_triple(const JsonValue* v, int top, uint8_t out[3]) {
   return true;
 }
 
+// The JSON values a file is allowed in memory: their share of four times
+// the file's size (the file itself and the growth of arrays take the rest),
+// and at least what any palette file of ours holds.
+size_t json_values_allowed(size_t file_bytes) {
+  constexpr size_t least = (size_t{2} << 20) / (2 * sizeof(JsonValue));
+  return std::max(least, file_bytes / sizeof(JsonValue));
+}
+
 std::vector<FileColour> read_json(const std::string& bytes, const std::string& name) {
   JsonValue document;
   int line = 0;
   std::string error;
-  if (!parse_json(bytes, document, line, error))
+  if (!parse_json(bytes, document, line, error, json_values_allowed(bytes.size())))
     refuse_line(name, static_cast<size_t>(line), "JSON: " + error);
   const JsonValue* record = &document;
   if (document.type == JsonValue::Type::array) {

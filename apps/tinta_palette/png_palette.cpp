@@ -15,6 +15,7 @@ namespace {
 constexpr int square_pixels = 32;
 constexpr png_uint_32 largest_side = 4096;
 constexpr size_t most_colours = 256;
+constexpr png_alloc_size_t largest_chunk = png_alloc_size_t{1} << 20;
 
 struct PngState {
   std::string message;
@@ -97,15 +98,20 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
     png_destroy_read_struct(&png, nullptr, nullptr);
     throw Refusal{"out of memory for " + name};
   }
+  // Everything that lives across libpng's calls is made before the jump
+  // point, so that a refusal from inside libpng still frees it.
   std::vector<FileColour> colours;
-  std::vector<png_byte> image;  // one row, or the whole of an interlaced image
-  std::vector<png_bytep> rows;
+  std::vector<png_byte> row;
+  std::map<uint32_t, uint64_t> first_pixel;  // colour -> y * width + x
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     throw Refusal{name + ": " + (state.message.empty() ? "not a PNG libpng can read" : state.message)};
   }
   png_set_read_fn(png, &state, read_bytes);
   png_set_user_limits(png, largest_side, largest_side);
+  // What a chunk may unpack to (a compressed text or profile): no more
+  // than a palette's picture needs.
+  png_set_chunk_malloc_max(png, largest_chunk);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   const int type = png_get_color_type(png, info);
@@ -120,44 +126,44 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
   }
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const size_t stride = png_get_rowbytes(png, info);
+  row.resize(png_get_rowbytes(png, info));
 
+  // The colours in the order of their first pixel, row by row. An
+  // interlaced picture arrives in passes, each over the whole picture a
+  // few pixels at a time: each colour's first pixel is kept as it comes,
+  // one row in memory, and the colours put in that order at the end.
   int highest = -1;
-  std::map<uint32_t, bool> seen;
   bool too_many = false;
-  auto take_row = [&](const png_byte* row) {
-    for (png_uint_32 x = 0; x < width; ++x) {
-      if (indexed) {
-        highest = std::max<int>(highest, row[x]);
-        continue;
-      }
-      const png_byte* p = &row[x * 4];
-      if (p[3] == 0 || too_many) continue;
-      const uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-      if (seen.emplace(key, true).second) {
-        if (colours.size() == most_colours) {
-          too_many = true;
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool interlaced = passes > 1;
+    const png_uint_32 first_x = interlaced ? PNG_PASS_START_COL(pass) : 0;
+    const png_uint_32 step_x = interlaced ? png_uint_32{1} << PNG_PASS_COL_SHIFT(pass) : 1;
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) continue;
+      for (png_uint_32 x = first_x; x < width; x += step_x) {
+        if (indexed) {
+          highest = std::max<int>(highest, row[x]);
           continue;
         }
-        FileColour c;
-        c.rgb8 = {p[0], p[1], p[2]};
-        colours.push_back(c);
+        const png_byte* p = &row[size_t{x} * 4];
+        if (p[3] == 0 || too_many) continue;
+        const uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+        const uint64_t at = uint64_t{y} * width + x;
+        auto [it, added] = first_pixel.emplace(key, at);
+        if (!added && at < it->second) it->second = at;
+        if (added && first_pixel.size() > most_colours) too_many = true;
       }
     }
-  };
-  if (passes > 1) {
-    // An interlaced image arrives in passes over the whole picture: its
-    // colours are taken in row order once every pass is in.
-    image.resize(stride * height);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.data() + size_t{y} * stride;
-    png_read_image(png, rows.data());
-    for (png_uint_32 y = 0; y < height; ++y) take_row(rows[y]);
-  } else {
-    image.resize(stride);
-    for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, image.data(), nullptr);
-      take_row(image.data());
+  }
+  if (!indexed && !too_many) {
+    std::vector<std::pair<uint64_t, uint32_t>> order;
+    for (const auto& [key, at] : first_pixel) order.emplace_back(at, key);
+    std::sort(order.begin(), order.end());
+    for (const auto& [at, key] : order) {
+      FileColour c;
+      c.rgb8 = {static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
+      colours.push_back(c);
     }
   }
   if (indexed) {

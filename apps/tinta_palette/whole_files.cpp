@@ -30,7 +30,10 @@ std::string read_input_file(const std::string& path, size_t limit) {
     throw Refusal{path + " is " + std::to_string(st.st_size) + " bytes long; a palette file is at most " +
                   std::to_string(limit)};
   }
+  // Room for the whole file at once: growing as it is read would take up
+  // to twice its size.
   std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size) + 1);
   const int failure = host::read_to_end(fd, limit, bytes);
   ::close(fd);
   if (failure == EFBIG)

@@ -230,6 +230,13 @@ std::string act_table(const std::vector<int>& values, int count) {
   return b;
 }
 
+// A JSON array of `count` zeros.
+std::string json_zeros(size_t count) {
+  std::string text = "[0";
+  for (size_t i = 1; i < count; ++i) text += ",0";
+  return text + "]";
+}
+
 const ReadCase read_cases[] = {
     {"gpl as GIMP writes it",
      Format::gpl,
@@ -318,6 +325,13 @@ const ReadCase read_cases[] = {
      std::string(100, '[') + std::string(100, ']'),
      {},
      "FILE:1: JSON"},
+    // A file of more values than any palette file holds is refused once
+    // they take more memory than the file's size allows.
+    {"json of too many values",
+     Format::json,
+     json_zeros(100000),
+     {},
+     "FILE:1: JSON: more values than a palette file holds"},
     {"png that is not one", Format::png, "\x89PNG\r\n\x1a\n and then nothing", {}, "FILE:"},
 };
 

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -690,7 +692,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, BadInput, ::testing::ValuesIn(bad_cases),
 // /dev/full), opened with O_WRONLY and `out_flags`, and a file-size limit of
 // `most_bytes`; standard error is kept in a file outside `dir`.
 ToolRun run_limited(const std::vector<std::string>& args, const std::string& dir, const std::string& out,
-                    rlim_t most_bytes, int out_flags = 0) {
+                    rlim_t most_bytes, int out_flags = 0, int resource = RLIMIT_FSIZE) {
   const std::string program = std::string(BUILD_DIR) + "/tinta-palette";
   char pattern[] = "/tmp/tool-err-XXXXXX";
   const int err_fd = mkstemp(pattern);
@@ -703,7 +705,7 @@ ToolRun run_limited(const std::vector<std::string>& args, const std::string& dir
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     const rlimit limit{most_bytes, most_bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    setrlimit(resource, &limit);
     alarm(60);
     execv(program.c_str(), support::argv_of(all).data());
     _exit(127);
@@ -798,6 +800,97 @@ TEST(Output, AFullStandardOutputOrTheFileSizeLimitIsAFailureThatLeavesNothing) {
   EXPECT_EQ(import.status, 2);
   EXPECT_EQ(line_count(import.err), "1") << import.err;
   EXPECT_EQ(tool_test::contents(s.dir), before);
+}
+
+// An interlaced RGB picture of one colour, `width` x `height`, written
+// here with zlib: a few kilobytes that decode to width x height pixels.
+std::string plain_interlaced_png(uint32_t width, uint32_t height) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+  };
+  auto chunk = [&](std::string& png, const char* type, const std::string& data) {
+    be32(png, static_cast<uint32_t>(data.size()));
+    const std::string typed = type + data;
+    png += typed;
+    be32(png, static_cast<uint32_t>(
+                  crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  };
+  // The seven passes of Adam7: start column and row, column and row steps.
+  const uint32_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::string raw;
+  for (const auto& p : passes) {
+    const uint32_t columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+    const uint32_t rows = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+    if (columns == 0) continue;
+    raw.append(size_t{rows} * (1 + 3 * size_t{columns}), '\0');  // filter 0, black
+  }
+  std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+  uLongf packed_size = static_cast<uLongf>(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  packed.resize(packed_size);
+  std::string header;
+  be32(header, width);
+  be32(header, height);
+  header += std::string("\x08\x02\x00\x00\x01", 5);  // 8-bit RGB, interlaced
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+// Large hostile inputs of every reader, under a limit on the tool's memory
+// (address space) of its own needs and four times the input: each is
+// imported or refused in one line, never ended by the lack of memory.
+TEST(BadInput, HugeInputsImportOrAreRefusedWithinFourTimesTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  constexpr size_t input_bytes = size_t{16} << 20;
+  // What the tool takes for itself (its libraries, a small import), with room.
+  constexpr rlim_t own = rlim_t{32} << 20;
+  auto repeated = [](const std::string& head, const std::string& unit, const std::string& tail) {
+    std::string text = head;
+    while (text.size() + unit.size() + tail.size() <= input_bytes) text += unit;
+    return text + tail;
+  };
+  const struct {
+    const char* label;
+    std::string name;
+    std::string bytes;
+    const char* refusal;  // a piece of the one line; null: imported
+  } cases[] = {
+      {"a JSON array of zeros", "zeros.json", repeated("[0", ",0", "]"),
+       "more values than a palette file holds"},
+      {"JSON arrays in arrays", "nested.json", repeated("[[0,0,0,0]", ",[0,0,0,0]", "]"), "more values"},
+      {"a JSON object of many members", "members.json", repeated("{\"k\":0", ",\"k\":0", "}"), "more values"},
+      {"one JSON string", "string.json", repeated("\"", "a", "\""), "not a palette record"},
+      {"hex colours", "many.hex", repeated("", "000000\n", ""), "colours; a record takes at most 14"},
+      {"empty hex lines", "empty.hex", repeated("", "\n", ""), "holds no colours"},
+      {"GIMP colour lines", "many.gpl", repeated("GIMP Palette\n", "0 0 0\n", ""), "colours; a record"},
+      {"empty GIMP lines", "empty.gpl", repeated("GIMP Palette\n", "\n", ""), "holds no colours"},
+      {"JASC lines after its colours", "long.pal", repeated("JASC-PAL\r\n0100\r\n1\r\n0 0 0\r\n", "\r\n", ""),
+       nullptr},
+      {"an interlaced picture", "big.png", plain_interlaced_png(4096, 4096), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Scratch s;
+    s.put(c.name, c.bytes);
+    const rlim_t limit = own + 4 * static_cast<rlim_t>(c.bytes.size());
+    const ToolRun r = run_limited({"import", c.name, "--into", "LIB", "--name", "X"}, s.dir, "/dev/null",
+                                  limit, 0, RLIMIT_AS);
+    if (c.refusal) {
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(line_count(r.err), "1") << r.err;
+      EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    }
+  }
 }
 
 TEST(BadInput, AFileThisUserMayNotWriteIsLeftAsItWas) {
