@@ -24,7 +24,7 @@ constexpr unsigned char end_of_text = 0x1A;
 bool descriptor_allowed(const char* text) {
   size_t length = 0;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c, ++length) {
-    if (*c == '\n' || *c == '\r' || *c == end_of_data) return false;
+    if (*c == '\n' || *c == '\r' || *c == end_of_data || *c == end_of_text) return false;
   }
   return length >= 1 && length <= static_cast<size_t>(longest_descriptor);
 }

@@ -10,7 +10,8 @@
 
 constexpr int16_t longest_descriptor = 32;
 // True for a descriptor a record can hold: 1 to 32 characters, none of them
-// a line end or the end-of-data byte.
+// a line end, the end-of-data byte or the end-of-file byte 0x1A (a text
+// read of the file would stop there).
 bool descriptor_allowed(const char* text);
 
 // What `path` holds before a record is written into it: 0 a well-formed
