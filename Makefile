@@ -125,13 +125,14 @@ sanitize: setup
 	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt):print_suppressions=0 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-# The library file and frame fuzzers, built with clang into $(BUILD)/fuzz,
-# each for a bounded time. make test runs this target with FUZZ_ARGS=--smoke,
-# for a few seconds.
+# The fuzz targets of fuzz/, built with clang into $(BUILD)/fuzz, each for
+# a bounded time; the end is one line per target (its raw output stays in
+# $(BUILD)/fuzz/logs/). make test runs this target with FUZZ_ARGS=--smoke,
+# for a few seconds each.
 FUZZ_SECONDS ?= 60
 FUZZ_ARGS ?=
 fuzz: setup
-	@tools/fuzz --seconds $(FUZZ_SECONDS) --build $(BUILD)/fuzz $(FUZZ_ARGS)
+	@tools/fuzz --seconds $(FUZZ_SECONDS) --jobs $(JOBS) --build $(BUILD)/fuzz $(FUZZ_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -90,7 +90,7 @@ class Parser {
       ++at_;
       JsonValue member;
       if (!parse(member, depth + 1)) return false;
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.members.push_back({std::move(key), std::move(member)});
       bool more = false;
       if (!comma_or_end('}', more)) return false;
       if (!more) return true;
@@ -223,8 +223,8 @@ class Parser {
 }  // namespace
 
 const JsonValue* JsonValue::member(const std::string& key) const {
-  for (const auto& m : members)
-    if (m.first == key) return &m.second;
+  for (const JsonMember& m : members)
+    if (m.key == key) return &m.value;
   return nullptr;
 }
 

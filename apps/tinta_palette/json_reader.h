@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tinta_palette {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Type { null, boolean, number, string, array, object };
@@ -15,11 +16,18 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::string text;
-  std::vector<JsonValue> items;                            // array
-  std::vector<std::pair<std::string, JsonValue>> members;  // object, in order
+  std::vector<JsonValue> items;     // array
+  std::vector<JsonMember> members;  // object, in order
 
   // The member `key` of an object; null when there is none.
   const JsonValue* member(const std::string& key) const;
+};
+
+// A member of an object: a record of its own rather than a pair, which a
+// value of a type not yet complete may not hold.
+struct JsonMember {
+  std::string key;
+  JsonValue value;
 };
 
 // Parses `text` whole; false with the line of the fault and what is wrong.
