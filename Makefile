@@ -58,8 +58,13 @@ install: build
 uninstall: build
 	@tools/uninstall $(BUILD) "$(DESTDIR)" "$(PREFIX)"
 
+# CPack's words are shown when it fails (or with VERBOSE=1).
 deb: build
-	@cd $(BUILD) && cpack -G DEB $(QUIET)
+ifeq ($(VERBOSE),)
+	@cd $(BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+else
+	cd $(BUILD) && cpack -G DEB
+endif
 	@ls $(BUILD)/reelsmith_*.deb
 
 # TINTA in a window. Only TINTA is built; it runs in its own working
