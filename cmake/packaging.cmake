@@ -35,12 +35,14 @@ function(man_page name section)
 endfunction()
 
 # A program a user runs: linked with the build's version, installed into
-# bin/ with its manual page
-# doc/NAME.1.scd (NAME is the program's file name) and, with DESKTOP, its
-# desktop entry data/reelsmith-NAME.desktop. One line per program below.
+# bin/ with its manual page doc/NAME.1.scd (NAME is the program's file name)
+# and, with DESKTOP ID, its desktop entry data/ID.desktop and the icon ID
+# that make_icon draws. One line per program below.
 set(installed_programs)
+set(icon_dir ${CMAKE_BINARY_DIR}/icons)
+set(icon_sizes 32x32 48x48 128x128 256x256)
 function(user_program target)
-  cmake_parse_arguments(arg "DESKTOP" "" "" ${ARGN})
+  cmake_parse_arguments(arg "" "DESKTOP" "" ${ARGN})
   if(NOT TARGET ${target})
     return()
   endif()
@@ -52,14 +54,19 @@ function(user_program target)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   man_page(${name} 1)
   if(arg_DESKTOP)
-    install(FILES ${CMAKE_SOURCE_DIR}/data/reelsmith-${name}.desktop
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CMAKE_SOURCE_DIR}/data/${arg_DESKTOP}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    foreach(size ${icon_sizes})
+      install(FILES ${icon_dir}/hicolor/${size}/apps/${arg_DESKTOP}.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+    endforeach()
+    install(FILES ${icon_dir}/hicolor/scalable/apps/${arg_DESKTOP}.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   endif()
   set(man_page_outputs ${man_page_outputs} PARENT_SCOPE)
   set(installed_programs ${installed_programs} ${name} PARENT_SCOPE)
 endfunction()
 
-user_program(tinta DESKTOP)
+user_program(tinta DESKTOP reelsmith-tinta)
 user_program(reelsmith_install)
 user_program(frames)
 user_program(tinta_palette)
@@ -90,17 +97,17 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/sample/ DESTINATION ${reelsmith_datadir}/s
 set(reelsmith_disksdir ${reelsmith_libdir}/reelsmith/dist)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/dist/ DESTINATION ${reelsmith_disksdir})
 
-# The icons, drawn by our own tool in TINTA's default colours.
+# The icons, drawn by our own tool with the PC's parts (see
+# apps/make_icon.cpp); user_program installs those of the desktop entries.
 add_executable(make_icon apps/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE hlsdac host)
 set_target_properties(make_icon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-set(icon_dir ${CMAKE_BINARY_DIR}/icons)
-add_custom_command(OUTPUT ${icon_dir}/hicolor/scalable/apps/reelsmith-tinta.svg
+set(icon_stamp ${icon_dir}/hicolor/scalable/apps/reelsmith-pc.svg)
+add_custom_command(OUTPUT ${icon_dir}/hicolor/scalable/apps/reelsmith-tinta.svg ${icon_stamp}
   COMMAND make_icon ${icon_dir}
   DEPENDS make_icon
   COMMENT "Drawing the icons into ${icon_dir}")
-add_custom_target(icons ALL DEPENDS ${icon_dir}/hicolor/scalable/apps/reelsmith-tinta.svg)
-install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+add_custom_target(icons ALL DEPENDS ${icon_stamp})
 
 # libhlsdac: the colour routine with the emulated PC it programs, as one
 # static library for C and C++ programs, its headers and a pkg-config file.
