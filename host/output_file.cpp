@@ -120,6 +120,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   abandon();
   path_ = path;
   failed_ = false;
+  placed_ = false;
   saved_errno_ = 0;
   target_ = Target::file;
   // Temporaries go when the program ends, by a signal too, and a write
@@ -182,6 +183,28 @@ void OutputFile::write(const void* data, size_t n) {
   }
 }
 
+void OutputFile::write_at(long offset, const void* data, size_t n) {
+  if (!stream_ || failed_ || n == 0) return;
+  if (std::fflush(stream_) != 0) {
+    failed_ = true;
+    saved_errno_ = errno;
+    return;
+  }
+  const auto* bytes = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t done = ::pwrite(::fileno(stream_), bytes, n, offset);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      failed_ = true;
+      saved_errno_ = done < 0 ? errno : EIO;
+      return;
+    }
+    bytes += done;
+    offset += done;
+    n -= static_cast<size_t>(done);
+  }
+}
+
 std::string OutputFile::failure() const {
   return saved_errno_ ? std::strerror(saved_errno_) : (errno ? std::strerror(errno) : "write failed");
 }
@@ -200,7 +223,7 @@ bool OutputFile::commit(std::string& error) {
     saved_errno_ = errno;
   }
   stream_ = nullptr;
-  if (!failed_ && !direct() && std::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
+  if (!failed_ && !direct() && !placed_ && std::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
     failed_ = true;
     saved_errno_ = errno;
   }
@@ -212,6 +235,27 @@ bool OutputFile::commit(std::string& error) {
   pc::release_temporary(slot_);
   slot_ = -1;
   temp_path_.clear();
+  return true;
+}
+
+bool OutputFile::place() {
+  if (!stream_ || failed_) return false;
+  if (direct() || placed_) return true;
+  if (std::fflush(stream_) != 0) {
+    failed_ = true;
+    saved_errno_ = errno;
+    return false;
+  }
+  if (std::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
+    failed_ = true;
+    saved_errno_ = errno;
+    return false;
+  }
+  // The file is the target's now: nothing is left to remove at the end.
+  pc::release_temporary(slot_);
+  slot_ = -1;
+  temp_path_.clear();
+  placed_ = true;
   return true;
 }
 

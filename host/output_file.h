@@ -32,9 +32,22 @@ class OutputFile {
   bool stream_target() const { return target_ == Target::stream; }
   // Writes `n` bytes; a failure is remembered and reported by commit().
   void write(const void* data, size_t n);
+  // Writes `n` bytes at byte `offset` of the file, after what was written
+  // before has gone out; the position of write() stays. A failure is
+  // remembered as write()'s is.
+  void write_at(long offset, const void* data, size_t n);
   // Flushes, closes and renames into place; false with a message when any
   // write failed (the temporary file is removed, the target untouched).
   bool commit(std::string& error);
+  // Puts what has been written in the target's place now and goes on
+  // writing there, for a file kept whole as it grows (a recording that a
+  // lost display or a kill may end at any moment); commit then only
+  // completes it. False when a write failed or the rename does (nothing is
+  // then in place); a pipe or a device is written straight anyway.
+  bool place();
+  bool placed() const { return placed_; }
+  // Whether a write has failed.
+  bool failed() const { return failed_; }
   // Removes the temporary file without touching the target.
   void abandon();
   // The system's reason for the last failure, for messages.
@@ -48,7 +61,8 @@ class OutputFile {
   // Where the bytes go: a temporary renamed over the file, straight into a
   // pipe or a device, or into an open stream.
   enum class Target { file, device, stream } target_ = Target::file;
-  int slot_ = -1;  // the temporary's place in the registry of temporaries
+  int slot_ = -1;        // the temporary's place in the registry of temporaries
+  bool placed_ = false;  // the file written is the target itself now
   bool failed_ = false;
   int saved_errno_ = 0;
 };

@@ -1,14 +1,17 @@
-// The WAV recording: the synthesiser rendered up to each gate event as it
-// comes, then the header written over the placeholder at the end.
+// The WAV recording: the synthesiser rendered up to each gate event (and
+// each key) as it comes, the header rewritten over the placeholder each
+// time.
 #include "host/wav_writer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "host/shown_text.h"
+#include "pc/machine.h"
 
 namespace host {
 namespace {
@@ -47,8 +50,8 @@ bool WavWriter::open(const std::string& path, std::string& error) {
   // pipe cannot be rewound to it, and an open stream is only added to. A
   // named pipe is refused before it is opened, so nothing reaches it.
   const std::string refusal = "cannot write " + shown_text(path, 4096) +
-                              ": the WAV header is written last, at the start, which a pipe or an open "
-                              "stream cannot go back to; give a file's name";
+                              ": the WAV header, at the start, is written again as the recording grows, "
+                              "which a pipe or an open stream cannot go back to; give a file's name";
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
     error = refusal;
@@ -63,6 +66,7 @@ bool WavWriter::open(const std::string& path, std::string& error) {
   const std::string placeholder = wav_header(0, synth_.sample_rate());
   out_.write(placeholder.data(), placeholder.size());
   data_bytes_ = 0;
+  counted_bytes_ = 0;
   truncated_ = false;
   return true;
 }
@@ -71,6 +75,7 @@ void WavWriter::render_until(uint64_t sample) {
   constexpr size_t chunk = 8192;
   std::vector<int16_t> samples;
   std::string bytes;
+  bool wrote = false;
   while (synth_.position() < sample) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk, sample - synth_.position()));
     samples.resize(n);
@@ -88,7 +93,19 @@ void WavWriter::render_until(uint64_t sample) {
     }
     out_.write(bytes.data(), bytes.size());
     data_bytes_ += bytes.size();
+    wrote = true;
   }
+  if (!wrote) return;
+  // The samples go out first, then the header that counts them: a run
+  // ended between the two leaves a header that counts fewer.
+  if (out_.placed() || out_.place()) write_header();
+}
+
+void WavWriter::write_header() {
+  if (!out_.is_open() || out_.failed()) return;
+  const std::string header = wav_header(static_cast<uint32_t>(data_bytes_), synth_.sample_rate());
+  out_.write_at(0, header.data(), header.size());
+  if (!out_.failed()) counted_bytes_ = data_bytes_;
 }
 
 void WavWriter::speaker_opened(uint16_t divisor, uint64_t open_us) {
@@ -101,6 +118,11 @@ void WavWriter::speaker_closed(uint16_t, uint64_t, uint64_t close_us) {
   synth_.gate_close(close_us);
 }
 
+void WavWriter::key_taken(int, bool) {
+  render_until(
+      static_cast<uint64_t>(static_cast<double>(pc::machine().clock.now_us()) * synth_.sample_rate() / 1e6));
+}
+
 bool WavWriter::finish(uint64_t end_us, std::string& error) {
   if (!out_.is_open()) {
     error = "the WAV file was not opened";
@@ -109,13 +131,14 @@ bool WavWriter::finish(uint64_t end_us, std::string& error) {
   // A gate still open at the end closes there.
   synth_.gate_close(end_us);
   render_until(synth_.samples_until(end_us));
-  const std::string header = wav_header(static_cast<uint32_t>(data_bytes_), synth_.sample_rate());
-  if (std::fseek(out_.stream(), 0, SEEK_SET) == 0) {
-    out_.write(header.data(), header.size());
-  } else {
-    error = "cannot write " + out_.path() + ": " + out_.failure();
-    out_.abandon();
-    return false;
+  write_header();
+  // A write that failed in the file in place (a full disk, the file-size
+  // limit) leaves it as long as its header says, a whole WAV of what came
+  // before.
+  if (out_.failed() && out_.placed()) {
+    if (::ftruncate(::fileno(out_.stream()), static_cast<off_t>(44 + counted_bytes_)) != 0) {
+      // What the header counts is still whole; a reader stops there.
+    }
   }
   if (!out_.commit(error)) return false;
   if (truncated_) {

@@ -283,6 +283,8 @@ TEST(KeybeepRun, AnOutputOverTheFileSizeLimitIsAFailedWriteNotACrash) {
       "ulimit -f 16", "--headless --type 'b<wait 300>q' --wav w.wav --trace t.jsonl --screen s.txt", dir);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find("w.wav"), std::string::npos) << r.err;
+  // Its first samples, up to the first key, already do not fit: nothing
+  // took the old file's place.
   EXPECT_EQ(host_test::read_file(dir.file("w.wav")), "the last run's WAV");
   EXPECT_NE(host_test::read_file(dir.file("s.txt")).find("bye"), std::string::npos);
   EXPECT_EQ(support::entries(dir.path().string()).size(), 3u) << "no temporary is left";
@@ -378,24 +380,32 @@ TEST(KeybeepRun, RecordingsOnStandardOutputFollowTheProgramsOwnOutput) {
   EXPECT_EQ(host_test::read_file(dir.file("w.wav")), "");
 }
 
-TEST(KeybeepRun, ASignalLeavesNoHalfWrittenRecordingBehind) {
+TEST(KeybeepRun, ASignalLeavesTheWavWholeUpToThenAndNothingHalfWritten) {
   ScratchDir dir;
   // In real time the wait lasts; the signal comes while the WAV is being
-  // recorded.
+  // recorded. The WAV is whole up to the tone; the screen, written at the
+  // end, is not begun.
   const std::string out = dir.file("out.txt");
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     support::redirect_standard_streams(out, dir.file("err.txt"));
-    const std::vector<std::string> args = {keybeep, "--headless", "--real-time", "--type", "b<wait 60000>q",
-                                           "--wav", "w.wav",      "--screen",    "s.txt"};
+    const std::vector<std::string> args = {keybeep,          "--headless", "--real-time", "--type",
+                                           "b<wait 60000>q", "--wav",      "w.wav",       "--screen",
+                                           "s.txt",          "--trace",    "t.jsonl"};
     ::execv(keybeep.c_str(), support::argv_of(args).data());
     ::_exit(127);
   }
   ASSERT_GT(pid, 0);
-  // Until the tone has been recorded and the wait has begun.
-  for (int i = 0; i < 200 && host_test::read_file(out).find("key 98") == std::string::npos; ++i)
-    ::usleep(20000);
+  // Until both stretches of the tone have sounded and the wait has begun.
+  auto tones = [&] {
+    const std::string trace = host_test::read_file(dir.file("t.jsonl"));
+    size_t n = 0;
+    for (size_t at = trace.find("\"tone\""); at != std::string::npos; at = trace.find("\"tone\"", at + 1))
+      ++n;
+    return n;
+  };
+  for (int i = 0; i < 500 && tones() < 2; ++i) ::usleep(20000);
   ::usleep(100000);
   ::kill(pid, SIGTERM);
   int wstatus = 0;
@@ -404,7 +414,10 @@ TEST(KeybeepRun, ASignalLeavesNoHalfWrittenRecordingBehind) {
   EXPECT_EQ(WTERMSIG(wstatus), SIGTERM);
   std::vector<std::string> names = support::entries(dir.path().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"err.txt", "out.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"err.txt", "out.txt", "t.jsonl", "w.wav"}));
+  host_test::Wav w;
+  ASSERT_TRUE(host_test::read_wav(dir.file("w.wav"), w));
+  EXPECT_EQ(host_test::sounding_stretches(w.samples).size(), 2u) << "tone 2, two stretches, recorded";
 }
 
 TEST(KeybeepRun, WithoutADisplayItRunsInTheTerminalWithOneLineOfNotice) {

@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <thread>
 
@@ -21,10 +25,15 @@ TEST(WavWriter, RecordsTheToneBetweenSilencesWithACompleteHeader) {
   host::WavWriter wav;
   std::string error;
   ASSERT_TRUE(wav.open(path, error)) << error;
+  // Nothing takes the file's place before there are samples; from then on
+  // it is whole up to the last ones written, with the header counting them.
+  EXPECT_FALSE(host_test::fs::exists(path));
   wav.speaker_opened(1331, 100000);
   wav.speaker_closed(1331, 100000, 300000);
-  // Nothing is in place until the recording is finished.
-  EXPECT_FALSE(host_test::fs::exists(path));
+  host_test::Wav so_far;
+  ASSERT_TRUE(host_test::read_wav(path, so_far));
+  EXPECT_EQ(so_far.samples.size(), 13230u);
+  ASSERT_EQ(host_test::sounding_stretches(so_far.samples).size(), 1u);
   ASSERT_TRUE(wav.finish(500000, error)) << error;
 
   host_test::Wav w;
@@ -43,6 +52,36 @@ TEST(WavWriter, RecordsTheToneBetweenSilencesWithACompleteHeader) {
   int files = 0;
   for (const auto& e : host_test::fs::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// A recording already in its place whose next samples do not fit (a full
+// disk, here the file-size limit): the file is left whole as its header
+// counts it, holding what came before.
+TEST(WavWriter, AWriteThatFailsLeavesTheWavWholeUpToWhatCameBefore) {
+  host_test::ScratchDir dir;
+  const std::string path = dir.file("cut.wav");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{40000, 40000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    host::WavWriter wav;
+    std::string error;
+    if (!wav.open(path, error)) ::_exit(3);
+    wav.speaker_opened(1331, 100000);
+    wav.speaker_closed(1331, 100000, 300000);  // 26 KB: fits
+    wav.speaker_opened(1331, 1000000);         // 62 KB more: does not
+    ::_exit(wav.finish(1200000, error) ? 1 : 0);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "the failed write must be reported";
+  host_test::Wav w;
+  ASSERT_TRUE(host_test::read_wav(path, w));
+  EXPECT_EQ(w.samples.size(), 13230u);
+  EXPECT_EQ(host_test::sounding_stretches(w.samples).size(), 1u);
+  EXPECT_EQ(support::entries(dir.path().string()).size(), 1u) << "no temporary is left";
 }
 
 TEST(WavWriter, AGateStillOpenAtTheEndClosesThere) {
