@@ -41,6 +41,10 @@ class SdlSubsystem {
   // On failure returns false with a message in `error`.
   bool init(Uint32 flags, const char* what, std::string& error);
   bool held() const { return flags_ != 0; }
+  // Lets the subsystem go without taking it down, when what that would
+  // reach is gone (a display whose connection was lost): the process's end
+  // does the rest.
+  void abandon() { flags_ = 0; }
 
  private:
   Uint32 flags_ = 0;

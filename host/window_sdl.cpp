@@ -59,6 +59,68 @@ constexpr auto settle_time = std::chrono::milliseconds(400);
 // rate: a 60 Hz display's.
 constexpr auto default_frame_interval = std::chrono::microseconds(1000000 / 60);
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The window's X connection, watched. Another client may destroy the window
+// (xdotool windowclose) or cut the connection (windowkill), and the display
+// itself may go away; Xlib would then end the process at once, with a raw
+// message and status 1, before any recording is written. Errors about the
+// window and the loss of the connection are noted here instead, and the
+// window then ends the program as when the user closes it.
+struct XWatch {
+  unsigned long window = 0;
+  bool window_gone = false;
+  bool connection_lost = false;
+  XErrorHandler earlier = nullptr;  // SDL's, which passes errors on to Xlib's
+};
+XWatch x_watch;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  // Once the window is gone, every request that names it fails.
+  if (x_watch.window_gone) return 0;
+  // A request on the window (or on what draws into it, which names it too)
+  // that fails: the window is gone.
+  if (error->resourceid == x_watch.window) {
+    x_watch.window_gone = true;
+    return 0;
+  }
+  return x_watch.earlier ? x_watch.earlier(display, error) : 0;
+}
+
+// Returning instead of exiting leaves the process to end as it should;
+// Xlib does nothing more on the connection.
+void on_x_io_exit(Display*, void*) { x_watch.connection_lost = true; }
+
+int on_x_io_error(Display* display) {
+  x_watch.connection_lost = true;
+  // SDL has connections of its own besides the window's: none of them ends
+  // the process either.
+  XSetIOErrorExitHandler(display, on_x_io_exit, nullptr);
+  return 0;
+}
+
+// Before SDL opens the display: SDL keeps the handler it finds and puts it
+// back before it closes its connections, so errors about a window another
+// client destroyed are still taken as expected then.
+void watch_x_errors() {
+  if (x_watch.earlier) return;
+  x_watch.earlier = XSetErrorHandler(on_x_error);
+  XSetIOErrorHandler(on_x_io_error);
+}
+
+void watch_x_window(Display* display, unsigned long window) {
+  x_watch.window = window;
+  x_watch.window_gone = x_watch.connection_lost = false;
+  XSetIOErrorExitHandler(display, on_x_io_exit, nullptr);
+}
+
+bool x_window_lost() { return x_watch.window_gone || x_watch.connection_lost; }
+bool x_connection_lost() { return x_watch.connection_lost; }
+#else
+void watch_x_errors() {}
+bool x_window_lost() { return false; }
+bool x_connection_lost() { return false; }
+#endif
+
 // The program's name as it was started, in capitals as DOS shows names.
 std::string window_title() {
   std::string name = program_invocation_short_name ? program_invocation_short_name : "";
@@ -71,7 +133,10 @@ class SdlWindowHost final : public WindowHost {
  public:
   SdlWindowHost(const HostOptions& options, ScriptPlayer& script)
       : script_(script), terminal_(options), mute_(options.mute) {}
-  ~SdlWindowHost() override { close_sound(); }
+  ~SdlWindowHost() override {
+    close_sound();
+    take_window_down();
+  }
 
   bool open(std::string& error);
 
@@ -107,6 +172,14 @@ class SdlWindowHost final : public WindowHost {
   // Handles what is queued, after asking the display for news when `look`;
   // keys only when `deliver_keys` (they stay queued otherwise).
   void handle_events(bool deliver_keys, bool look = true);
+  // Ends the program, as closing the window does, once the window or its
+  // display connection is gone.
+  void end_if_window_lost();
+  // Destroys the window and what draws into it while the errors about a
+  // window another client destroyed are still taken as expected: SDL puts
+  // Xlib's own handler back before it closes the connection, and that one
+  // would end the process on them.
+  void take_window_down();
   void handle_event(const SDL_Event& event);
   void deliver_key(const SDL_KeyboardEvent& key);
   // Presents when something changed and a frame is due; returns how many
@@ -199,6 +272,7 @@ bool SdlWindowHost::open(std::string& error) {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!(requested && *requested) && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  watch_x_errors();
   if (!video_.init(SDL_INIT_VIDEO, "no window", error)) return false;
   if (drawing_into_memory(SDL_GetCurrentVideoDriver())) {
     error = "no display can be opened";
@@ -228,6 +302,9 @@ bool SdlWindowHost::open(std::string& error) {
     display_fd_ = ConnectionNumber(info.info.x11.display);
     x_display_ = info.info.x11.display;
     x_window_ = info.info.x11.window;
+    watch_x_window(info.info.x11.display, x_window_);
+    // The window's destruction by another client comes as an X event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 #endif
   SDL_DisplayMode display;
@@ -351,14 +428,43 @@ void SdlWindowHost::idle() {
 }
 
 void SdlWindowHost::shutdown() {
-  if (window_ && visible_) SDL_HideWindow(window_.get());
+  if (window_ && visible_ && !x_window_lost()) SDL_HideWindow(window_.get());
   visible_ = show_pending_ = false;
   close_sound();
 }
 
+void SdlWindowHost::take_window_down() {
+  if (x_connection_lost()) {
+    // Over a lost connection SDL would wait for ever for the window's last
+    // events, and closing its connections would end the process inside
+    // Xlib: all of it is left to the process's end.
+    static_cast<void>(upscaled_.release());
+    static_cast<void>(texture_.release());
+    static_cast<void>(renderer_.release());
+    static_cast<void>(window_.release());
+    video_.abandon();
+    return;
+  }
+  upscaled_.reset();
+  texture_.reset();
+  renderer_.reset();
+  window_.reset();
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (x_display_) XSync(static_cast<Display*>(x_display_), False);
+#endif
+}
+
+void SdlWindowHost::end_if_window_lost() {
+  // As when the window is closed: the program ends with status 0 and its
+  // recordings are written.
+  if (x_window_lost()) throw pc::ProgramExit{0};
+}
+
 void SdlWindowHost::handle_events(bool deliver_keys, bool look) {
   if (!window_) return;
+  end_if_window_lost();
   if (look) SDL_PumpEvents();
+  end_if_window_lost();
   // Without keys: everything below the keyboard's events (quitting, the
   // window's own); the keys stay queued for the next wait for input.
   const Uint32 last = deliver_keys ? SDL_LASTEVENT : SDL_SYSWMEVENT;
@@ -371,6 +477,17 @@ void SdlWindowHost::handle_event(const SDL_Event& event) {
     case SDL_QUIT:
       // Closing the window ends the program as Q does.
       throw pc::ProgramExit{0};
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWMEVENT: {
+      const SDL_SysWMmsg* message = event.syswm.msg;
+      if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify &&
+          message->msg.x11.event.xdestroywindow.window == x_window_) {
+        x_watch.window_gone = true;  // destroyed by another client
+        end_if_window_lost();
+      }
+      break;
+    }
+#endif
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -444,6 +561,7 @@ bool SdlWindowHost::cursor_showing(Clock::time_point now) const {
 }
 
 int SdlWindowHost::present_if_due() {
+  if (x_window_lost()) return 0;  // nothing to show it in any more
   if (show_pending_) {
     show_pending_ = false;
     visible_ = true;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -347,12 +348,58 @@ TEST_F(XvfbTest, UpKeysInTheWindowChangeTheBarAndQEnds) {
   EXPECT_NE(read_file(work_ / "out.txt").find("REELSMITH, v3.00"), std::string::npos);
 }
 
-TEST_F(XvfbTest, ClosingTheWindowEndsWithStatusZero) {
-  start_tinta();
-  const unsigned long w = find_window();
-  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
-  display_.request_close(w);
-  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+// The window closed by any means ends the program as the window manager's
+// close does: status 0, nothing on stderr, and every recording written (the
+// trace with its exit line, a whole WAV, the screen). The display going
+// away (last, since it takes the display with it) ends it the same way.
+TEST_F(XvfbTest, ClosingTheWindowByAnyMeansEndsWithStatusZeroAndTheRecordings) {
+  const struct {
+    const char* label;
+    std::function<void(unsigned long)> close;
+  } ways[] = {
+      {"as the window manager does", [this](unsigned long w) { display_.request_close(w); }},
+      {"destroyed by another client",
+       [this](unsigned long w) { xdotool("windowclose " + std::to_string(w)); }},
+      {"its connection cut", [this](unsigned long w) { xdotool("windowkill " + std::to_string(w)); }},
+      {"the display gone",
+       [this](unsigned long) {
+         display_.close();  // the test's own connection would end it too
+         xvfb_.kill();
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.label);
+    for (const char* name : {"t.jsonl", "w.wav", "s.txt"}) fs::remove(work_ / name);
+    start(tinta_.string(), {"--mute", "--trace", "t.jsonl", "--wav", "w.wav", "--screen", "s.txt"});
+    const unsigned long w = find_window();
+    ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+    way.close(w);
+    EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+    // No error of Xlib's about the window or the connection. (When the
+    // connection goes while a frame is being presented, the GL library may
+    // still ask Xlib for an extension, which says it is missing.)
+    const std::string err = read_file(work_ / "err.txt");
+    EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X connection"), std::string::npos) << err;
+    EXPECT_EQ(err.find("XIO"), std::string::npos) << err;
+    const std::vector<std::string> trace = support::read_lines((work_ / "t.jsonl").string());
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(support::text_field(trace.back(), "ev"), "exit");
+    EXPECT_EQ(support::number_field(trace.back(), "status"), 0);
+    // A WAV whose sizes are those of the file.
+    const std::string wav = read_file(work_ / "w.wav");
+    ASSERT_GT(wav.size(), 44u);
+    auto u32 = [&](size_t at) {
+      uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(wav[at + i]);
+      return v;
+    };
+    EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);
+    EXPECT_EQ(u32(4), wav.size() - 8);
+    EXPECT_EQ(u32(40), wav.size() - 44);
+    const std::string screen = read_file(work_ / "s.txt");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25) << screen;
+  }
 }
 
 TEST_F(XvfbTest, ASignalEndsTheProgramAsItWouldWithoutAWindow) {
