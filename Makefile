@@ -18,7 +18,7 @@ TARGET_MESSAGES = -DCMAKE_TARGET_MESSAGES=ON
 endif
 
 .PHONY: all help setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo \
-        sanitize install uninstall deb
+        sanitize install uninstall deb web serve-web
 
 all: build
 
@@ -105,6 +105,16 @@ demo: configure
 frames-demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target frames sample_frames
 	$(BUILD)/frames play $(BUILD)/sample/SHOT_*.SNP
+
+# The web site in $(BUILD)/web/: the programs in a web page, with the sample
+# library, the sample animation and the distribution disks.
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target dist sample_frames
+	@JOBS=$(JOBS) tools/build-web $(BUILD)
+
+# The web site served on http://127.0.0.1:8080/ by Python's http.server.
+serve-web: web
+	@tools/serve-web $(BUILD)/web
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

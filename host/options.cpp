@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -57,8 +58,11 @@ bool parse_speed(const std::string& text, double& speed) {
     }
   }
   if (!digit) return false;
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), speed);
-  if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return false;
+  // strtod, as not every standard library's from_chars reads floating
+  // point; the programs never leave the C locale, whose point it reads.
+  char* end = nullptr;
+  speed = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return false;
   return speed >= pc::cpu::min_speed && speed <= pc::cpu::max_speed;
 }
 

@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <stdio_ext.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -126,6 +130,48 @@ ssize_t dos_stdout_write(void*, const char* data, size_t size) {
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+// The web build's C library declares stdin and stdout constant, so no
+// other stream can take their place: there the DOS streams take over the
+// descriptors 0 and 1 beneath the C library's own streams instead
+// (pc/dos_stdio_web.cpp), and standard output is made unbuffered as the
+// DOS one is.
+
+namespace {
+LineInput* diverted_input = nullptr;
+}  // namespace
+
+bool dos_streams_diverted() { return diverted_input != nullptr; }
+
+ssize_t diverted_stdin_read(char* buffer, size_t size) {
+  return dos_stdin_read(diverted_input, buffer, size);
+}
+
+ssize_t diverted_stdout_write(const char* data, size_t size) { return dos_stdout_write(nullptr, data, size); }
+
+void DosStandardStreams::install() {
+  if (dos_stdin_ != nullptr) return;
+  std::fflush(stdout);
+  line_input_ = LineInput{};
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::clearerr(stdin);
+  diverted_input = &line_input_;
+  host_stdin_ = dos_stdin_ = stdin;
+  host_stdout_ = stdout;
+  dos_stdout_ = stdout;
+}
+
+void DosStandardStreams::restore() {
+  if (dos_stdin_ == nullptr) return;
+  std::fflush(stdout);
+  // What the program left unread of its last line goes with its streams.
+  __fpurge(stdin);
+  std::clearerr(stdin);
+  diverted_input = nullptr;
+  host_stdin_ = host_stdout_ = dos_stdin_ = dos_stdout_ = nullptr;
+  line_input_ = LineInput{};
+}
+#else
 void DosStandardStreams::install() {
   if (dos_stdin_ != nullptr) return;
   std::fflush(stdout);
@@ -161,6 +207,8 @@ void DosStandardStreams::restore() {
   dos_stdin_ = dos_stdout_ = nullptr;
   line_input_ = LineInput{};
 }
+
+#endif
 
 void install_dos_streams() { machine().dos.stdio.install(); }
 

@@ -2,6 +2,8 @@
 // program runs they stand in for the C library's `stdin` and `stdout`, so
 // printf, scanf and getchar work as they do under DOS.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -43,5 +45,13 @@ void install_dos_streams();
 // Puts the host's own streams back and closes the DOS ones; the machine's
 // reset does the same.
 void restore_host_streams();
+
+#if defined(__EMSCRIPTEN__)
+// The web build: whether the DOS streams are installed, and what reading
+// descriptor 0 and writing descriptor 1 do while they are.
+bool dos_streams_diverted();
+ssize_t diverted_stdin_read(char* buffer, size_t size);
+ssize_t diverted_stdout_write(const char* data, size_t size);
+#endif
 
 }  // namespace pc

@@ -2,7 +2,11 @@
 // gzip-compressed; the first 256 glyphs are the code-page-437 characters.
 #include "pc/font.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <cstdio>
+#else
 #include <zlib.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -30,6 +34,29 @@ std::string unsuitable(const std::string& path, const std::string& why) {
   return "the font " + path + " " + why + " (install the Debian package console-data, or give --font FILE)";
 }
 
+#if defined(__EMSCRIPTEN__)
+// The web build has no zlib: its font is embedded uncompressed at build
+// time, and a font file is read as it is. False when it cannot be opened or
+// read, or is too big to be a font.
+bool read_file(const std::string& path, std::vector<uint8_t>& data) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  data.clear();
+  uint8_t chunk[8192];
+  bool ok = true;
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    data.insert(data.end(), chunk, chunk + got);
+    if (data.size() > max_font_bytes || std::ferror(file)) {
+      ok = false;
+      break;
+    }
+    if (got < sizeof chunk) break;
+  }
+  std::fclose(file);
+  return ok;
+}
+#else
 // Reads the whole file through zlib, which passes uncompressed files through.
 // False when it cannot be opened or read, or is too big to be a font.
 bool read_file(const std::string& path, std::vector<uint8_t>& data) {
@@ -54,6 +81,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>& data) {
   gzclose(file);
   return ok;
 }
+#endif
 
 }  // namespace
 

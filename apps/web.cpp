@@ -1,0 +1,66 @@
+// The web page's module: runs one program on the emulated PC in the page,
+// TINTA, INSTALL or the frame player on the sample animation, chosen by the
+// first argument; the machine options follow it.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/frames/on_pc.h"
+#include "editor/editor.h"
+#include "host/web/web_page.h"
+#include "host/web/web_runner.h"
+#include "install/installer.h"
+
+namespace {
+
+// Where the page puts the sample animation's frames.
+constexpr const char* sample_dir = "/site/sample";
+constexpr int bad_input = 2;
+
+// The sample animation at ten frames a second, as `frames play` plays it.
+int play_sample(int argc, char** argv) {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(sample_dir, ec))
+    if (entry.path().extension() == ".SNP") paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  if (paths.empty()) {
+    host::page_message("the sample animation is not on this site");
+    return bad_input;
+  }
+  frames::session = frames::Session{};
+  for (const std::string& path : paths) {
+    frames::FrameFile file;
+    frames::FrameLayout layout;
+    std::string error;
+    if (!frames::read_showable_frame(path, file, layout, error)) {
+      host::page_message(error);
+      return bad_input;
+    }
+    frames::session.files.push_back(std::move(file));
+    frames::session.layouts.push_back(layout);
+  }
+  return host::run_web_program(argc, argv, frames::play_program);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string program = argc > 1 ? argv[1] : "tinta";
+  // The program's name takes the place of the module's own before the options.
+  int status = bad_input;
+  if (program == "tinta") {
+    status = host::run_web_program(argc - 1, argv + 1, tinta_main);
+  } else if (program == "install") {
+    status = host::run_web_program(argc - 1, argv + 1, install_main);
+  } else if (program == "frames") {
+    status = play_sample(argc - 1, argv + 1);
+  } else {
+    host::page_message("no program \"" + program + "\" here: tinta, install or frames");
+  }
+  host::page_program_ended(status);
+  return status;
+}

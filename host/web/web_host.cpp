@@ -1,0 +1,224 @@
+// The web page host: keys queued from the page and delivered when the
+// program waits, the picture presented at most once a frame, sleeps that
+// give the browser its turn, and drive C saved when the program waits after
+// changing it.
+#include "host/web/web_host.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "host/text_cursor.h"
+#include "host/web/web_page.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+// The page's frame: the picture is presented at most this often.
+constexpr uint64_t frame_ms = 16;
+// However busy the PC, the browser gets a turn this often, so that the page
+// takes keys and paints.
+constexpr uint64_t turn_interval_ms = 15;
+// How often the host looks at the picture while the program is busy.
+constexpr uint64_t busy_look_ms = 15;
+
+WebHost* running_host = nullptr;
+
+uint64_t steady_ms() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+}  // namespace
+
+WebHost* running_web_host() { return running_host; }
+
+WebHost::WebHost(const HostOptions& options) : HostBase(options), started_ms_(steady_ms()) {
+  set_real_keyboard(true);
+  running_host = this;
+}
+
+WebHost::~WebHost() {
+  if (attached_) {
+    pc::machine().observers.detach(&sound_);
+    pc::machine().observers.detach(this);
+  }
+  if (running_host == this) running_host = nullptr;
+}
+
+void WebHost::attach() {
+  if (attached_) return;
+  attached_ = true;
+  pc::machine().observers.attach(&sound_);
+  pc::machine().observers.attach(this);
+  sound_.publish_clock(host_pc_us());
+}
+
+PageKey WebHost::key_down(std::string_view key, PageModifiers mods, bool repeat) {
+  const PageKey k = translate_page_key(key, mods);
+  if (k.kind == PageKey::Kind::none || k.kind == PageKey::Kind::toggle_full_screen) return k;
+  // A held Ctrl+F4 changes the disk once.
+  if (k.kind == PageKey::Kind::next_disk && repeat) return k;
+  input_.push_back(k);
+  return k;
+}
+
+void WebHost::next_disk_button(bool second_drive) {
+  input_.push_back({PageKey::Kind::next_disk, static_cast<uint8_t>(second_drive ? 1 : 0)});
+}
+
+void WebHost::fill_sound(int16_t* out, size_t n) { sound_.fill_now(out, n); }
+
+void WebHost::file_opened(const std::string&, const std::string&) { drive_changed_ = true; }
+
+void WebHost::command_run(const std::string&) { drive_changed_ = true; }
+
+void WebHost::deliver_page_input() {
+  pc::Keyboard& keyboard = pc::machine().keyboard;
+  while (!input_.empty()) {
+    const PageKey k = input_.front();
+    input_.pop_front();
+    switch (k.kind) {
+      case PageKey::Kind::character:
+        keyboard.push_char(k.code);
+        break;
+      case PageKey::Kind::extended:
+        keyboard.push_extended(k.code);
+        break;
+      case PageKey::Kind::next_disk:
+        next_disk_key(k.code != 0);
+        break;
+      case PageKey::Kind::none:
+      case PageKey::Kind::toggle_full_screen:
+        break;
+    }
+  }
+}
+
+void WebHost::save_drive_if_changed() {
+  if (!drive_changed_) return;
+  drive_changed_ = false;
+  page_save_drive();
+}
+
+void WebHost::read_real_keys(int timeout_ms) {
+  sound_.publish_clock(host_pc_us());
+  save_drive_if_changed();
+  const uint64_t deadline = steady_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  pc::Keyboard& keyboard = pc::machine().keyboard;
+  for (;;) {
+    deliver_page_input();
+    const int due_ms = present_if_due();
+    if (keyboard.has_byte()) return;
+    const uint64_t now = steady_ms();
+    if (now >= deadline) return;
+    uint64_t wait_ms = deadline - now;
+    if (due_ms > 0) wait_ms = std::min<uint64_t>(wait_ms, static_cast<uint64_t>(due_ms));
+    // Input from the page ends the sleep early.
+    page_sleep(static_cast<int>(std::max<uint64_t>(wait_ms, 1)));
+    last_turn_ms_ = steady_ms();
+  }
+}
+
+void WebHost::pass_time(int ms) {
+  sound_.publish_clock(host_pc_us());
+  const uint64_t deadline = steady_ms() + static_cast<uint64_t>(std::max(ms, 0));
+  for (;;) {
+    const int due_ms = present_if_due();
+    const uint64_t now = steady_ms();
+    if (now >= deadline) return;
+    uint64_t wait_ms = deadline - now;
+    if (due_ms > 0) wait_ms = std::min<uint64_t>(wait_ms, static_cast<uint64_t>(due_ms));
+    page_sleep(static_cast<int>(std::max<uint64_t>(wait_ms, 1)));
+    last_turn_ms_ = steady_ms();
+  }
+}
+
+void WebHost::idle() {
+  // The pacing sleeps when the PC is ahead of the browser's clock; those
+  // sleeps are the browser's turns.
+  const uint64_t before = steady_ms();
+  HostBase::idle();
+  const uint64_t now = steady_ms();
+  if (now != before) last_turn_ms_ = now;
+  if (now - last_present_ms_ >= busy_look_ms) {
+    sound_.publish_clock(host_pc_us());
+    present_if_due();
+  }
+  // A PC that cannot keep up never sleeps: it still lets the browser in.
+  if (now - last_turn_ms_ >= turn_interval_ms) give_browser_a_turn();
+}
+
+void WebHost::give_browser_a_turn() {
+  page_yield();
+  last_turn_ms_ = steady_ms();
+}
+
+void WebHost::video_mode_set(int mode) {
+  HostBase::video_mode_set(mode);
+  redraw_ = true;
+}
+
+void WebHost::shutdown() {
+  present();
+  drive_changed_ = true;
+  save_drive_if_changed();
+}
+
+uint64_t WebHost::host_ms() const { return steady_ms() - started_ms_; }
+
+bool WebHost::cursor_showing(uint64_t ms) const {
+  return is_text_mode(pc::machine().video_bios.mode) && cursor_blink_on(ms);
+}
+
+int WebHost::present_if_due() {
+  const pc::Machine& machine = pc::machine();
+  const uint64_t now = host_ms();
+  const bool changed = !shown_ || redraw_ || machine.vga.change_count() != presented_changes_ ||
+                       machine.text.change_count() != presented_text_changes_ ||
+                       cursor_showing(now) != presented_cursor_;
+  if (!changed) {
+    // A text mode's cursor blinks: the next change of its phase is due.
+    if (!is_text_mode(machine.video_bios.mode)) return 0;
+    const int half = cursor_blink_period_ms / 2;
+    return static_cast<int>(half - now % half);
+  }
+  if (shown_ && now < last_present_ms_ + frame_ms) return static_cast<int>(last_present_ms_ + frame_ms - now);
+  present();
+  return 0;
+}
+
+void WebHost::present() {
+  const pc::Machine& machine = pc::machine();
+  const uint64_t now = host_ms();
+  last_present_ms_ = now;
+  redraw_ = false;
+  shown_ = true;
+  presented_changes_ = machine.vga.change_count();
+  presented_text_changes_ = machine.text.change_count();
+  presented_cursor_ = cursor_showing(now);
+  render_rgba(presented_cursor_);
+  if (picture_.width > 0 && picture_.height > 0)
+    page_show_picture(rgba_.data(), picture_.width, picture_.height);
+}
+
+void WebHost::render_rgba(bool with_cursor) {
+  const pc::Machine& machine = pc::machine();
+  pc::render_screen(machine, picture_);
+  if (with_cursor) draw_text_cursor(machine, picture_);
+  rgba_of(picture_, rgba_);
+}
+
+void rgba_of(const pc::Picture& picture, std::vector<uint8_t>& rgba) {
+  rgba.resize(picture.rgb.size() * 4);
+  uint8_t* out = rgba.data();
+  for (uint32_t rgb : picture.rgb) {
+    *out++ = static_cast<uint8_t>(rgb >> 16);
+    *out++ = static_cast<uint8_t>(rgb >> 8);
+    *out++ = static_cast<uint8_t>(rgb);
+    *out++ = 0xFF;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,92 @@
+// The web page host: the PC's picture on the page's canvas, the page's keys
+// and disk button, the speaker through Web Audio, PC time paced by the
+// browser's clock, and drive C saved in the browser's storage. The PC runs
+// on the browser's only thread: where a program would block (waiting for
+// a key, pacing), the host gives the browser its turn instead.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_base.h"
+#include "host/live_sound.h"
+#include "host/web_keys.h"
+#include "pc/observer.h"
+#include "pc/screen_render.h"
+
+namespace host {
+
+class WebHost : public HostBase, private pc::MachineObserver {
+ public:
+  explicit WebHost(const HostOptions& options);
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // Attaches the host's own observers (sound, drive C's changes) to the
+  // machine, after the runner's reset.
+  void attach();
+
+  // A key pressed on the page, kept until the program next waits for input;
+  // what it is, so that the page can leave the keys the PC does not take to
+  // the browser.
+  PageKey key_down(std::string_view key, PageModifiers mods, bool repeat);
+  // The page's next-disk button: as Ctrl+F4, or Ctrl+Shift+F4 for drive B.
+  void next_disk_button(bool second_drive);
+
+  // The speaker's next `n` samples for the page's audio output.
+  void fill_sound(int16_t* out, size_t n);
+
+  void video_mode_set(int mode) override;
+  void idle() override;
+  void shutdown() override;
+
+ protected:
+  void read_real_keys(int timeout_ms) override;
+  void pass_time(int ms) override;
+
+ private:
+  // MachineObserver: files and commands that may change drive C.
+  void file_opened(const std::string& op, const std::string& name) override;
+  void command_run(const std::string& command) override;
+
+  void deliver_page_input();
+  void save_drive_if_changed();
+  // Presents when something changed and a frame is due; returns how many
+  // ms until one would be due (0 when nothing is waiting to be shown).
+  int present_if_due();
+  void present();
+  // The picture in `rgba_`, with the text cursor when it shows.
+  void render_rgba(bool with_cursor);
+  bool cursor_showing(uint64_t host_ms) const;
+  uint64_t host_ms() const;
+  void give_browser_a_turn();
+
+  LiveSound sound_;
+  bool attached_ = false;
+  std::deque<PageKey> input_;  // the page's keys and disk button
+  bool drive_changed_ = false;
+  pc::Picture picture_;
+  std::vector<uint8_t> rgba_;
+  bool shown_ = false;
+  bool redraw_ = true;
+  uint64_t presented_changes_ = 0;
+  uint64_t presented_text_changes_ = 0;
+  bool presented_cursor_ = false;
+  uint64_t last_present_ms_ = 0;
+  uint64_t last_turn_ms_ = 0;
+  uint64_t started_ms_ = 0;
+};
+
+// `picture` as 4 bytes a pixel, red, green, blue and an opaque alpha, as
+// the page's canvas takes it.
+void rgba_of(const pc::Picture& picture, std::vector<uint8_t>& rgba);
+
+// The host of the program running now, for the page's calls; null between
+// programs.
+WebHost* running_web_host();
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// The page's side of the web front end, reached through small JavaScript
+// glue: each call hands its arguments to the page's object (Module.page,
+// set up by page.js) and returns.
+#include "host/web/web_page.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// clang-format off
+EM_JS(void, js_show_picture, (const uint8_t* rgba, int width, int height), {
+  Module.page.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(void, js_keep_shot, (const char* name, const uint8_t* rgba, int width, int height), {
+  Module.page.keepShot(UTF8ToString(name), HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_ASYNC_JS(void, js_sleep, (int ms), {
+  await Module.page.sleep(ms);
+});
+
+EM_ASYNC_JS(void, js_yield, (), {
+  await Module.page.yieldTurn();
+});
+
+EM_JS(void, js_save_drive, (), {
+  Module.page.saveDrive();
+});
+
+EM_JS(void, js_message, (const char* text), {
+  Module.page.message(UTF8ToString(text));
+});
+
+EM_JS(void, js_program_ended, (int status), {
+  Module.page.programEnded(status);
+});
+// clang-format on
+
+}  // namespace
+
+namespace host {
+
+void page_show_picture(const uint8_t* rgba, int width, int height) { js_show_picture(rgba, width, height); }
+
+void page_keep_shot(const std::string& name, const uint8_t* rgba, int width, int height) {
+  js_keep_shot(name.c_str(), rgba, width, height);
+}
+
+void page_sleep(int ms) { js_sleep(ms < 0 ? 0 : ms); }
+
+void page_yield() { js_yield(); }
+
+void page_save_drive() { js_save_drive(); }
+
+void page_message(const std::string& text) { js_message(text.c_str()); }
+
+void page_program_ended(int status) { js_program_ended(status); }
+
+}  // namespace host
