@@ -18,7 +18,7 @@ TARGET_MESSAGES = -DCMAKE_TARGET_MESSAGES=ON
 endif
 
 .PHONY: all help setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo \
-        sanitize install uninstall deb web serve-web
+        sanitize install uninstall deb web web-site serve-web bench-web
 
 all: build
 
@@ -109,6 +109,9 @@ frames-demo: configure
 # The web site in $(BUILD)/web/: the programs in a web page, with the sample
 # library, the sample animation and the distribution disks.
 web: configure
+	@$(MAKE) --no-print-directory web-site
+
+web-site:
 	@cmake --build $(BUILD) -j $(JOBS) --target dist sample_frames
 	@JOBS=$(JOBS) tools/build-web $(BUILD)
 
@@ -116,7 +119,11 @@ web: configure
 serve-web: web
 	@tools/serve-web $(BUILD)/web
 
+# The web page's tests run on the site built here; without emscripten they
+# skip.
 test: build
+	@if command -v emcmake >/dev/null 2>&1; then $(MAKE) --no-print-directory web-site; \
+	 else echo "make test: emscripten is missing, so the web page's tests skip (tools/setup-deps installs it)"; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Each group's explanation is the opening comment of its file in bench/.

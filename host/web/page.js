@@ -18,7 +18,11 @@
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const context = canvas.getContext('2d');
+  // The query chooses the program and its keys; the same names after a #
+  // (which never reaches the server) take key scripts longer than a web
+  // server takes in an address.
   const query = new URLSearchParams(location.search);
+  for (const [name, value] of new URLSearchParams(location.hash.slice(1))) query.set(name, value);
   const program = query.get('program') || 'tinta';
 
   let module = null;
@@ -177,12 +181,25 @@
           }
           idbMounted = true;
           storageState('saved');
+          watchForAborts();
           resolve();
         });
       } catch (error) {
         FS.unmount(DRIVE_C);
         resolve(memoryOnly(describe(error)));
       }
+    });
+  }
+
+  // A save the browser refuses at its end (its storage full, say) aborts its
+  // transaction, which the file system's own saving never hears of: the
+  // database hears of every abort, and that ends the save as failed.
+  function watchForAborts() {
+    module.IDBFS.getDB(DRIVE_C, (error, db) => {
+      if (error || !db) return;
+      db.addEventListener('abort', (event) => {
+        if (saving) saved(event.target.error || new Error('the browser gave up the save'));
+      });
     });
   }
 
@@ -497,6 +514,8 @@
       const files = Array.from(event.dataTransfer.files || []).filter((f, n) => !(items[n] && folders.includes(items[n])));
       uploadFiles(files);
     });
+    // A new # names new keys: the program starts again with them.
+    window.addEventListener('hashchange', () => location.reload());
     window.addEventListener('keydown', onKeyDown);
     canvas.addEventListener('pointerdown', () => {
       startSound();

@@ -24,6 +24,14 @@ constexpr uint64_t busy_look_ms = 15;
 
 WebHost* running_host = nullptr;
 
+// The page has no terminal to follow the text screen, and its PC time is
+// paced by the browser's clock.
+HostOptions page_options(HostOptions options) {
+  options.headless = true;
+  options.real_time = true;
+  return options;
+}
+
 uint64_t steady_ms() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
@@ -34,7 +42,7 @@ uint64_t steady_ms() {
 
 WebHost* running_web_host() { return running_host; }
 
-WebHost::WebHost(const HostOptions& options) : HostBase(options), started_ms_(steady_ms()) {
+WebHost::WebHost(const HostOptions& options) : HostBase(page_options(options)), started_ms_(steady_ms()) {
   set_real_keyboard(true);
   running_host = this;
 }

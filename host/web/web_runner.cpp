@@ -3,6 +3,8 @@
 // put back afterwards.
 #include "host/web/web_runner.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -47,6 +49,9 @@ int refused(const std::string& error) {
 }  // namespace
 
 int run_web_program(int argc, char** argv, int (*program)(void)) {
+  // The web C library starts with a file mode mask that masks everything,
+  // which would leave every new file unreadable; a user's session has 022.
+  ::umask(022);
   HostOptions options;
   std::string error;
   if (!parse_options(argc, argv, options, error)) return refused(error);
