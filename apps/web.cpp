@@ -1,6 +1,7 @@
 // The web page's module: runs one program on the emulated PC in the page,
 // TINTA, INSTALL or the frame player on the sample animation, chosen by the
-// first argument; the machine options follow it.
+// first argument; --free-clock may follow it (PC time runs free instead of
+// paced by the browser's clock), then the machine options.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ constexpr const char* sample_dir = "/site/sample";
 constexpr int bad_input = 2;
 
 // The sample animation at ten frames a second, as `frames play` plays it.
-int play_sample(int argc, char** argv) {
+int play_sample(int argc, char** argv, host::WebRunOptions run) {
   std::vector<std::string> paths;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(sample_dir, ec))
@@ -43,21 +44,29 @@ int play_sample(int argc, char** argv) {
     frames::session.files.push_back(std::move(file));
     frames::session.layouts.push_back(layout);
   }
-  return host::run_web_program(argc, argv, frames::play_program);
+  return host::run_web_program(argc, argv, frames::play_program, run);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string program = argc > 1 ? argv[1] : "tinta";
+  std::vector<char*> args(argv, argv + argc);
+  const std::string program = args.size() > 1 ? args[1] : "tinta";
+  host::WebRunOptions run;
+  if (args.size() > 2 && std::strcmp(args[2], "--free-clock") == 0) {
+    run.paced = false;
+    args.erase(args.begin() + 2);
+  }
   // The program's name takes the place of the module's own before the options.
+  const int count = static_cast<int>(args.size()) - 1;
+  char** options = args.data() + 1;
   int status = bad_input;
   if (program == "tinta") {
-    status = host::run_web_program(argc - 1, argv + 1, tinta_main);
+    status = host::run_web_program(count, options, tinta_main, run);
   } else if (program == "install") {
-    status = host::run_web_program(argc - 1, argv + 1, install_main);
+    status = host::run_web_program(count, options, install_main, run);
   } else if (program == "frames") {
-    status = play_sample(argc - 1, argv + 1);
+    status = play_sample(count, options, run);
   } else {
     host::page_message("no program \"" + program + "\" here: tinta, install or frames");
   }

@@ -27,6 +27,7 @@
 
   let module = null;
   let wake = null;
+  let keyPressedAt = null;
   let audio = null;
   let idbMounted = false;
   let saving = false;
@@ -40,9 +41,14 @@
     shots: {},
     messages: [],
     storage: 'loading',
-    loadStartMs: performance.now(),
+    // Milliseconds from the page's navigation to its first picture, and
+    // from each of the last keys to the picture it changed (shown, and on
+    // the screen at the next frame).
     firstPictureMs: null,
     pictures: 0,
+    keyTimes: [],
+    // Samples of the speaker played louder than silence.
+    soundSamples: 0,
     screenPNG() {
       if (!module) return null;
       const rgba = module._web_screen();
@@ -113,7 +119,15 @@
       }
       context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
       reelsmith.pictures++;
-      if (reelsmith.firstPictureMs === null) reelsmith.firstPictureMs = performance.now() - reelsmith.loadStartMs;
+      if (reelsmith.firstPictureMs === null) reelsmith.firstPictureMs = performance.now();
+      if (keyPressedAt !== null) {
+        const entry = { picture: performance.now() - keyPressedAt, frame: null };
+        const at = keyPressedAt;
+        keyPressedAt = null;
+        requestAnimationFrame(() => { entry.frame = performance.now() - at; });
+        reelsmith.keyTimes.push(entry);
+        if (reelsmith.keyTimes.length > 100) reelsmith.keyTimes.shift();
+      }
     },
     keepShot(name, rgba, width, height) {
       reelsmith.shots[name] = pngOf(rgba, width, height);
@@ -393,6 +407,7 @@
     module._free(key);
     if (answer === 0) return;
     event.preventDefault();
+    keyPressedAt = event.timeStamp;
     if (answer === 2) toggleFullScreen();
     wakeProgram();
   }
@@ -428,7 +443,12 @@
       }
       const at = module._web_sound_fill(out.length) >> 1;
       const samples = module.HEAP16.subarray(at, at + out.length);
-      for (let i = 0; i < out.length; i++) out[i] = samples[i] / 32768;
+      let loud = 0;
+      for (let i = 0; i < out.length; i++) {
+        out[i] = samples[i] / 32768;
+        if (samples[i] > 64 || samples[i] < -64) loud++;
+      }
+      reelsmith.soundSamples += loud;
     };
     node.connect(audio.destination);
   }
@@ -455,7 +475,9 @@
   // The machine options the program runs with.
   async function programArguments() {
     const manifest = await (await fetch('files.json')).json();
-    const args = [program, '--drive', 'C=' + DRIVE_C, '--trace', TRACE];
+    const args = [program];
+    if (query.get('clock') === 'free') args.push('--free-clock');
+    args.push('--drive', 'C=' + DRIVE_C, '--trace', TRACE);
     // Drive C gets the sample library when it has none, as a new user's
     // working directory does.
     if (!existingName('BESTHUES')) {

@@ -24,11 +24,11 @@ constexpr uint64_t busy_look_ms = 15;
 
 WebHost* running_host = nullptr;
 
-// The page has no terminal to follow the text screen, and its PC time is
-// paced by the browser's clock.
-HostOptions page_options(HostOptions options) {
+// The page has no terminal to follow the text screen; its PC time is paced
+// by the browser's clock unless it runs free.
+HostOptions page_options(HostOptions options, bool paced) {
   options.headless = true;
-  options.real_time = true;
+  options.real_time = paced;
   return options;
 }
 
@@ -42,7 +42,8 @@ uint64_t steady_ms() {
 
 WebHost* running_web_host() { return running_host; }
 
-WebHost::WebHost(const HostOptions& options) : HostBase(page_options(options)), started_ms_(steady_ms()) {
+WebHost::WebHost(const HostOptions& options, bool paced)
+    : HostBase(page_options(options, paced)), started_ms_(steady_ms()) {
   set_real_keyboard(true);
   running_host = this;
 }

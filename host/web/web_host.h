@@ -21,7 +21,9 @@ namespace host {
 
 class WebHost : public HostBase, private pc::MachineObserver {
  public:
-  explicit WebHost(const HostOptions& options);
+  // PC time paced by the browser's clock, or free-running (see
+  // WebRunOptions).
+  WebHost(const HostOptions& options, bool paced);
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;

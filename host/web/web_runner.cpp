@@ -48,7 +48,7 @@ int refused(const std::string& error) {
 
 }  // namespace
 
-int run_web_program(int argc, char** argv, int (*program)(void)) {
+int run_web_program(int argc, char** argv, int (*program)(void), WebRunOptions run) {
   // The web C library starts with a file mode mask that masks everything,
   // which would leave every new file unreadable; a user's session has 022.
   ::umask(022);
@@ -59,10 +59,13 @@ int run_web_program(int argc, char** argv, int (*program)(void)) {
   if (!build_script(options, script, error)) return refused(error);
 
   pc::Machine& machine = pc::machine();
+  // Free-running, the DOS clock starts at midnight, as a headless run's,
+  // unless --time sets it.
+  if (!run.paced && !options.machine.start_ms_of_day) options.machine.start_ms_of_day = 0;
   machine.reset(options.machine);
   if (!machine.font_error().empty()) return refused(machine.font_error());
 
-  WebHost host(options);
+  WebHost host(options, run.paced);
   TraceWriter trace;
   if (!options.trace_path.empty() && !trace.open(options.trace_path, error)) return refused(error);
 

@@ -271,7 +271,8 @@ def case_install_complete(ctx):
         check(web_rv[name] == native_rv[name], f"C:\\RV\\{name} differs between the page and the native run")
 
 
-# The sample animation: shots in the middle of the frames' tenths of a second.
+# The sample animation, its PC time free-running as the headless run's is,
+# so that every shot falls on the same frame however busy the machine.
 FRAMES = "<wait 50><shot 01.png><wait 300><shot 02.png><wait 1000><shot 03.png><wait 500><shot 04.png>q"
 
 
@@ -279,7 +280,7 @@ def case_frames(ctx):
     sample = os.path.join(ctx.site, "sample")
     frames = sorted(os.path.join(sample, f) for f in os.listdir(sample))
     native = ctx.native([os.path.join(ctx.build, "frames"), "play", *frames], FRAMES)
-    web = ctx.web("frames", FRAMES)
+    web = ctx.web("frames", FRAMES, clock="free")
     ctx.compare_runs(native, web, "the sample animation")
 
 
@@ -410,6 +411,53 @@ def case_storage_full(ctx):
     check(any("could not be saved" in m for m in b.evaluate("reelsmith.messages")), "no message says drive C was not saved")
     check(len(ctx.web_file("FILLER")) == 600000, "the file that could not be saved is gone from drive C")
     check(b.evaluate("reelsmith.state") == "running", "the program stopped when the storage was full")
+
+
+def case_page_keys_sound_and_disk_button(ctx):
+    # The page's own key events, the speaker heard through Web Audio from
+    # the first key on, and the next-disk button standing for Ctrl+F4.
+    b = ctx.open_browser()
+    b.navigate(ctx.url("install", "1<Enter><Enter><Enter>y"))
+    b.wait_for("reelsmith.trace().includes('\"ev\":\"key\",\"code\":121')", 120)
+    b.evaluate("document.getElementById('screen').focus()")
+    b.key("x", text="x")
+    # Disk 1's files are copied; then the installer asks for disk 2 with a tone.
+    b.wait_for("reelsmith.trace().split('\\n').filter(l => l.includes('\"ev\":\"tone\"')).length >= 7", 180)
+    b.wait_for("reelsmith.soundSamples > 1000", 30)
+    b.evaluate("document.getElementById('next-disk').click()")
+    b.wait_for("reelsmith.trace().includes('\"ev\":\"disk\",\"drive\":\"A\",\"disk\":2')", 30)
+    b.key("x", text="x")
+    b.wait_for("reelsmith.trace().includes('SHOT_026.SNP')", 180)
+    b.key("x", text="x")
+    b.wait_for("reelsmith.state === 'ended'", 120)
+    check(b.evaluate("reelsmith.exitStatus") == 0, f"INSTALL ended with {b.evaluate('reelsmith.exitStatus')}")
+    check("RV/SAMPLE/SHOT_026.SNP" in [f["path"] for f in b.evaluate("reelsmith.files()")],
+          "disk 2's files are not on drive C")
+
+
+def case_canvas_scaled_sharp(ctx):
+    # Whole factors of the picture, aspect kept, in device pixels.
+    b = ctx.open_browser()
+    cases = [(1400, 1100, 1, 2), (1400, 1100, 2, 4), (700, 600, 1, 1), (3000, 2200, 1, 4)]
+    for width, height, ratio, factor in cases:
+        b.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                      "deviceScaleFactor": ratio, "mobile": False})
+        b.navigate(ctx.url("tinta"))
+        b.wait_for("reelsmith.state === 'running' && document.getElementById('screen').width === 640 && "
+                   "document.getElementById('screen').height === 480", 60)
+        b.evaluate("window.dispatchEvent(new Event('resize'))")
+        shown = b.evaluate("(() => { const c = document.getElementById('screen'); "
+                           "return [c.getBoundingClientRect().width, c.getBoundingClientRect().height]; })()")
+        check(abs(shown[0] * ratio - 640 * factor) < 0.01 and abs(shown[1] * ratio - 480 * factor) < 0.01,
+              f"in {width}x{height} at {ratio} device pixels a pixel, the canvas shows at {shown} CSS pixels, "
+              f"not {factor} times 640x480")
+    # Smaller than the picture: scaled down, aspect kept.
+    b.call("Emulation.setDeviceMetricsOverride", {"width": 400, "height": 500, "deviceScaleFactor": 1,
+                                                  "mobile": False})
+    b.evaluate("window.dispatchEvent(new Event('resize'))")
+    shown = b.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); "
+                       "return [r.width, r.height]; })()")
+    check(shown[0] <= 400 and abs(shown[0] / shown[1] - 640 / 480) < 0.01, f"a small page shows {shown}")
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
