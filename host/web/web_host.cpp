@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "host/disk_key.h"
 #include "host/text_cursor.h"
+#include "host/video_mode.h"
 #include "host/web/web_page.h"
 #include "pc/machine.h"
 
@@ -24,14 +26,6 @@ constexpr uint64_t busy_look_ms = 15;
 
 WebHost* running_host = nullptr;
 
-// The page has no terminal to follow the text screen; its PC time is paced
-// by the browser's clock unless it runs free.
-HostOptions page_options(HostOptions options, bool paced) {
-  options.headless = true;
-  options.real_time = paced;
-  return options;
-}
-
 uint64_t steady_ms() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
@@ -42,9 +36,7 @@ uint64_t steady_ms() {
 
 WebHost* running_web_host() { return running_host; }
 
-WebHost::WebHost(const HostOptions& options, bool paced)
-    : HostBase(page_options(options, paced)), started_ms_(steady_ms()) {
-  set_real_keyboard(true);
+WebHost::WebHost(ScriptPlayer& script, bool paced) : script_(script), time_(paced), started_ms_(steady_ms()) {
   running_host = this;
 }
 
@@ -61,7 +53,7 @@ void WebHost::attach() {
   attached_ = true;
   pc::machine().observers.attach(&sound_);
   pc::machine().observers.attach(this);
-  sound_.publish_clock(host_pc_us());
+  sound_.publish_clock(time_.host_pc_us());
 }
 
 PageKey WebHost::key_down(std::string_view key, PageModifiers mods, bool repeat) {
@@ -111,8 +103,14 @@ void WebHost::save_drive_if_changed() {
   page_save_drive();
 }
 
-void WebHost::read_real_keys(int timeout_ms) {
-  sound_.publish_clock(host_pc_us());
+void WebHost::wait_for_input(int timeout_ms) {
+  if (script_.play(timeout_ms, time_, [this](int ms) { pass_time(ms); })) return;
+  read_page_keys(timeout_ms);
+  time_.catch_up();
+}
+
+void WebHost::read_page_keys(int timeout_ms) {
+  sound_.publish_clock(time_.host_pc_us());
   save_drive_if_changed();
   const uint64_t deadline = steady_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
   pc::Keyboard& keyboard = pc::machine().keyboard;
@@ -131,7 +129,7 @@ void WebHost::read_real_keys(int timeout_ms) {
 }
 
 void WebHost::pass_time(int ms) {
-  sound_.publish_clock(host_pc_us());
+  sound_.publish_clock(time_.host_pc_us());
   const uint64_t deadline = steady_ms() + static_cast<uint64_t>(std::max(ms, 0));
   for (;;) {
     const int due_ms = present_if_due();
@@ -148,11 +146,11 @@ void WebHost::idle() {
   // The pacing sleeps when the PC is ahead of the browser's clock; those
   // sleeps are the browser's turns.
   const uint64_t before = steady_ms();
-  HostBase::idle();
+  time_.pace();
   const uint64_t now = steady_ms();
   if (now != before) last_turn_ms_ = now;
   if (now - last_present_ms_ >= busy_look_ms) {
-    sound_.publish_clock(host_pc_us());
+    sound_.publish_clock(time_.host_pc_us());
     present_if_due();
   }
   // A PC that cannot keep up never sleeps: it still lets the browser in.
@@ -164,10 +162,7 @@ void WebHost::give_browser_a_turn() {
   last_turn_ms_ = steady_ms();
 }
 
-void WebHost::video_mode_set(int mode) {
-  HostBase::video_mode_set(mode);
-  redraw_ = true;
-}
+void WebHost::video_mode_set(int) { redraw_ = true; }
 
 void WebHost::shutdown() {
   present();

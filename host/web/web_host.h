@@ -11,19 +11,23 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_base.h"
+#include "host/front_end.h"
 #include "host/live_sound.h"
+#include "host/options.h"
+#include "host/pc_time.h"
+#include "host/script_player.h"
 #include "host/web_keys.h"
 #include "pc/observer.h"
 #include "pc/screen_render.h"
 
 namespace host {
 
-class WebHost : public HostBase, private pc::MachineObserver {
+class WebHost : public FrontEnd, private pc::MachineObserver {
  public:
+  // Plays `script` (which must outlive the host) before the page's keys;
   // PC time paced by the browser's clock, or free-running (see
   // WebRunOptions).
-  WebHost(const HostOptions& options, bool paced);
+  WebHost(ScriptPlayer& script, bool paced);
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -42,15 +46,17 @@ class WebHost : public HostBase, private pc::MachineObserver {
   // The speaker's next `n` samples for the page's audio output.
   void fill_sound(int16_t* out, size_t n);
 
+  void wait_for_input(int timeout_ms) override;
   void video_mode_set(int mode) override;
   void idle() override;
   void shutdown() override;
 
- protected:
-  void read_real_keys(int timeout_ms) override;
-  void pass_time(int ms) override;
-
  private:
+  // Delivers the page's keys, waiting at most `timeout_ms` for one.
+  void read_page_keys(int timeout_ms);
+  // Passes `ms` of the browser's time while a paced script waits; keys
+  // stay queued.
+  void pass_time(int ms);
   // MachineObserver: files and commands that may change drive C.
   void file_opened(const std::string& op, const std::string& name) override;
   void command_run(const std::string& command) override;
@@ -67,6 +73,8 @@ class WebHost : public HostBase, private pc::MachineObserver {
   uint64_t host_ms() const;
   void give_browser_a_turn();
 
+  ScriptPlayer& script_;
+  PcTime time_;
   LiveSound sound_;
   bool attached_ = false;
   std::deque<PageKey> input_;  // the page's keys and disk button

@@ -12,7 +12,9 @@
 
 #include "host/key_script.h"
 #include "host/options.h"
+#include "host/script_player.h"
 #include "host/trace.h"
+#include "host/video_mode.h"
 #include "host/web/web_host.h"
 #include "host/web/web_page.h"
 #include "pc/dos_process.h"
@@ -65,11 +67,11 @@ int run_web_program(int argc, char** argv, int (*program)(void), WebRunOptions r
   machine.reset(options.machine);
   if (!machine.font_error().empty()) return refused(machine.font_error());
 
-  WebHost host(options, run.paced);
+  ScriptPlayer player(std::move(script));
+  WebHost host(player, run.paced);
   TraceWriter trace;
   if (!options.trace_path.empty() && !trace.open(options.trace_path, error)) return refused(error);
 
-  host.set_key_script(std::move(script));
   machine.host = &host;
   if (!options.trace_path.empty()) machine.observers.attach(&trace);
   host.attach();
