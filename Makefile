@@ -135,6 +135,14 @@ bench: build
 	@echo
 	$(BUILD)/benchmarks
 
+# The web page's load time, key to picture, idle processor use and size,
+# beside the native window's (headless Chromium).
+# Debian's python3, for which python3-websocket is installed.
+WEB_PYTHON := $(shell [ -x /usr/bin/python3 ] && echo /usr/bin/python3 || echo python3)
+bench-web: web
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@$(WEB_PYTHON) bench/web_bench.py --site $(BUILD)/web --build $(BUILD)
+
 # The whole test suite built with the address and undefined-behaviour
 # sanitizers into $(SANITIZE_BUILD); a fault or a leak fails the test.
 # SIGSEGV stays the program's (a crash still ends it with that signal), so

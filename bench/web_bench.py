@@ -28,40 +28,44 @@ import browser  # noqa: E402
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def renderer_cpu_seconds(root_pid):
-    """The CPU time of every renderer process below `root_pid`."""
-    total = 0.0
+def cpu_seconds(profile):
+    """The CPU time of the renderer processes and of all processes of the
+    browser with `profile`."""
+    renderers = total = 0.0
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
-            cmdline = open(f"/proc/{pid}/cmdline", "rb").read().split(b"\0")
+            cmdline = open(f"/proc/{pid}/cmdline", "rb").read()
             stat = open(f"/proc/{pid}/stat").read()
         except OSError:
             continue
-        if b"--type=renderer" not in cmdline:
+        if f"--user-data-dir={profile}".encode() not in cmdline:
             continue
         fields = stat[stat.rindex(")") + 2:].split()
-        if not descends_from(int(pid), root_pid):
-            continue
-        total += (int(fields[11]) + int(fields[12])) / TICKS
-    return total
-
-
-def descends_from(pid, root):
-    while pid > 1:
-        if pid == root:
-            return True
-        try:
-            stat = open(f"/proc/{pid}/stat").read()
-        except OSError:
-            return False
-        pid = int(stat[stat.rindex(")") + 2:].split()[1])
-    return pid == root
+        seconds = (int(fields[11]) + int(fields[12])) / TICKS
+        total += seconds
+        if b"--type=renderer" in cmdline:
+            renderers += seconds
+    return renderers, total
 
 
 def page_metrics(b):
     return {m["name"]: m["value"] for m in b.call("Performance.getMetrics")["metrics"]}
+
+
+def idle(b, seconds, when):
+    before_metrics, before_cpu = page_metrics(b), cpu_seconds(b.profile)
+    time.sleep(seconds)
+    after_metrics, after_cpu = page_metrics(b), cpu_seconds(b.profile)
+    busy = (after_metrics["TaskDuration"] - before_metrics["TaskDuration"]) / seconds
+    script = (after_metrics["ScriptDuration"] - before_metrics["ScriptDuration"]) / seconds
+    renderers = (after_cpu[0] - before_cpu[0]) / seconds
+    browser_total = (after_cpu[1] - before_cpu[1]) / seconds
+    print(f"\nidle, TINTA waiting for a key for {seconds:.0f} s {when}:\n"
+          f"   the page's scripts and module {script * 100:.2f} % of the main thread, all its tasks "
+          f"{busy * 100:.2f} %;\n   the renderer processes {renderers * 100:.2f} % of a core, the whole browser "
+          f"{browser_total * 100:.2f} %   (target: < 1 %)")
 
 
 def native_benchmarks(build):
@@ -109,13 +113,7 @@ def main():
         b.wait_for("reelsmith.trace().includes('\"reg\":15')", 30)
         time.sleep(0.5)
         b.call("Performance.enable")
-        before_metrics, before_cpu = page_metrics(b), renderer_cpu_seconds(b.process.pid)
-        time.sleep(args.idle_seconds)
-        after_metrics, after_cpu = page_metrics(b), renderer_cpu_seconds(b.process.pid)
-        busy = (after_metrics["TaskDuration"] - before_metrics["TaskDuration"]) / args.idle_seconds
-        cpu = (after_cpu - before_cpu) / args.idle_seconds
-        print(f"\nidle, TINTA waiting for a key for {args.idle_seconds:.0f} s: the page's main thread busy "
-              f"{busy * 100:.2f} % of the time; its renderer processes {cpu * 100:.2f} % of a core   (target: < 1 %)")
+        idle(b, args.idle_seconds, "before any key (no sound output yet)")
 
         b.evaluate("document.getElementById('screen').focus(); reelsmith.keyTimes.length = 0")
         for _ in range(args.keys):
@@ -129,6 +127,7 @@ def main():
               f"{statistics.median(pictures):.1f} ms (median; most {max(pictures):.1f}), on the screen at the next "
               f"frame after {statistics.median(frames):.1f} ms (median; most {max(frames):.1f})")
         print("   (target: at most one frame, 16.7 ms, more than the native window's)")
+        idle(b, args.idle_seconds, "after the keys (the sound output running)")
     finally:
         b.close()
         server.close()
