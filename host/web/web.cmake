@@ -17,7 +17,7 @@ add_custom_command(OUTPUT ${web_font}
 add_custom_target(web_font DEPENDS ${web_font})
 
 set(web_shared_host script_player pc_time pacing disk_key key_script bounded_read options trace output_file
-    text_cursor speaker_synth live_sound web_keys)
+    output_target text_cursor speaker_synth live_sound web_keys)
 list(TRANSFORM web_shared_host PREPEND ${CMAKE_SOURCE_DIR}/host/)
 list(TRANSFORM web_shared_host APPEND .cpp)
 file(GLOB web_front_end CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/*.cpp)
@@ -25,12 +25,11 @@ add_library(host STATIC ${web_shared_host} ${web_front_end})
 target_include_directories(host PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(host PUBLIC pc)
 
-# The frame player of the frame tool (no PNG reading or writing here).
-set(web_frames on_pc frame_check frame_file output_target frame_table)
-list(TRANSFORM web_frames PREPEND ${CMAKE_SOURCE_DIR}/apps/frames/)
-list(TRANSFORM web_frames APPEND .cpp)
-add_library(frames_player STATIC ${web_frames})
-target_link_libraries(frames_player PUBLIC frame console machine host)
+# Frame files as the tools read and draw them, and the frame tool's player
+# (no PNG reading or writing here).
+folder_library(frame_files apps/frame_files frame machine host)
+add_library(frames_player STATIC ${CMAKE_SOURCE_DIR}/apps/frames/on_pc.cpp)
+target_link_libraries(frames_player PUBLIC frame_files frame frame_palette console machine host)
 
 add_executable(reelsmith apps/web.cpp)
 add_dependencies(reelsmith web_font)
