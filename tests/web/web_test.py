@@ -228,8 +228,11 @@ EDITING = ("<wait 300><shot 01.png>L<Up><Up><Up><shot 02.png>"
 
 
 def case_tinta_editing(ctx):
+    # The file name prompt's caret blinks on the DOS clock: PC time runs
+    # free, as the headless run's does, so that the shot falls on the same
+    # phase however busy the machine. (The other cases run paced.)
     native = ctx.native(tinta(ctx), EDITING)
-    web = ctx.web("tinta", EDITING)
+    web = ctx.web("tinta", EDITING, clock="free")
     ctx.compare_runs(native, web, "TINTA's editing")
 
 
