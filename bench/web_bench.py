@@ -127,7 +127,7 @@ def main():
               f"{statistics.median(pictures):.1f} ms (median; most {max(pictures):.1f}), on the screen at the next "
               f"frame after {statistics.median(frames):.1f} ms (median; most {max(frames):.1f})")
         print("   (target: at most one frame, 16.7 ms, more than the native window's)")
-        idle(b, args.idle_seconds, "after the keys (the sound output running)")
+        idle(b, args.idle_seconds, "after the keys (the sound output started; it rests once silent)")
     finally:
         b.close()
         server.close()

@@ -12,7 +12,11 @@
   // The largest file the page puts on drive C.
   const MAX_UPLOAD_BYTES = 16 * 1024 * 1024;
   const SAMPLE_RATE = 44100;
-  const SOUND_CHUNK = 1024;
+  const SOUND_CHUNK = 2048;
+  // The sound output rests after this long of silence (its callbacks cost
+  // the page as much as the program's own waiting) until the speaker sounds
+  // again.
+  const SOUND_REST_MS = 5000;
   const PROGRAMS = ['tinta', 'install', 'pc', 'frames'];
 
   const $ = (id) => document.getElementById(id);
@@ -29,6 +33,8 @@
   let wake = null;
   let keyPressedAt = null;
   let audio = null;
+  let soundResting = false;
+  let quietSince = 0;
   let idbMounted = false;
   let saving = false;
   let saveAgain = false;
@@ -152,6 +158,13 @@
     },
     saveDrive,
     message,
+    soundWanted() {
+      if (audio && audio.state === 'suspended' && soundResting) {
+        soundResting = false;
+        quietSince = performance.now();
+        audio.resume().catch(() => {});
+      }
+    },
     programEnded(status) {
       reelsmith.exitStatus = status;
       reelsmith.state = 'ended';
@@ -422,13 +435,14 @@
   // after one).
   function startSound() {
     if (audio) {
-      if (audio.state === 'suspended') audio.resume();
+      if (audio.state === 'suspended' && !soundResting) audio.resume();
       return;
     }
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {
       audio = new Context({ sampleRate: SAMPLE_RATE });
+      quietSince = performance.now();
     } catch (e) {
       audio = null;
       message('No sound: the browser refused an audio output.');
@@ -449,6 +463,12 @@
         if (samples[i] > 64 || samples[i] < -64) loud++;
       }
       reelsmith.soundSamples += loud;
+      const now = performance.now();
+      if (loud > 0) quietSince = now;
+      else if (now - quietSince > SOUND_REST_MS && !soundResting) {
+        soundResting = true;
+        audio.suspend().catch(() => {});
+      }
     };
     node.connect(audio.destination);
   }

@@ -23,6 +23,14 @@ constexpr uint64_t frame_ms = 16;
 constexpr uint64_t turn_interval_ms = 15;
 // How often the host looks at the picture while the program is busy.
 constexpr uint64_t busy_look_ms = 15;
+// A program that polls for keys asks every few ms, and each of the
+// browser's wake-ups costs it more than the poll itself. Once the program
+// has changed nothing to be seen or heard and the page has sent nothing
+// for still_after_ms, a wait for input may last up to still_wait_ms instead
+// of the few ms asked for; input from the page still ends it at once, and
+// PC time then catches up with the browser's clock as after any wait.
+constexpr uint64_t still_after_ms = 1000;
+constexpr uint64_t still_wait_ms = 100;
 
 WebHost* running_host = nullptr;
 
@@ -73,7 +81,25 @@ void WebHost::fill_sound(int16_t* out, size_t n) { sound_.fill_now(out, n); }
 
 void WebHost::file_opened(const std::string&, const std::string&) { drive_changed_ = true; }
 
+void WebHost::speaker_opened(uint16_t, uint64_t) {
+  ++sound_events_;
+  page_sound_wanted();
+}
+
+void WebHost::speaker_closed(uint16_t, uint64_t, uint64_t) { ++sound_events_; }
+
 void WebHost::command_run(const std::string&) { drive_changed_ = true; }
+
+bool WebHost::still(uint64_t now) {
+  const pc::Machine& machine = pc::machine();
+  const uint64_t changes = machine.vga.change_count() + machine.text.change_count();
+  if (changes != seen_changes_ || !input_.empty() || sound_events_ != seen_sound_events_) {
+    seen_changes_ = changes;
+    seen_sound_events_ = sound_events_;
+    last_activity_ms_ = now;
+  }
+  return now - last_activity_ms_ >= still_after_ms;
+}
 
 void WebHost::deliver_page_input() {
   pc::Keyboard& keyboard = pc::machine().keyboard;
@@ -112,7 +138,10 @@ void WebHost::wait_for_input(int timeout_ms) {
 void WebHost::read_page_keys(int timeout_ms) {
   sound_.publish_clock(time_.host_pc_us());
   save_drive_if_changed();
-  const uint64_t deadline = steady_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  const uint64_t start = steady_ms();
+  uint64_t wait = static_cast<uint64_t>(std::max(timeout_ms, 0));
+  if (still(start) && time_.paced()) wait = std::max(wait, still_wait_ms);
+  const uint64_t deadline = start + wait;
   pc::Keyboard& keyboard = pc::machine().keyboard;
   for (;;) {
     deliver_page_input();

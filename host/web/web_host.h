@@ -57,10 +57,16 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   // Passes `ms` of the browser's time while a paced script waits; keys
   // stay queued.
   void pass_time(int ms);
-  // MachineObserver: files and commands that may change drive C.
+  // MachineObserver: files and commands that may change drive C, and the
+  // speaker, which wakes the page's sound output.
   void file_opened(const std::string& op, const std::string& name) override;
   void command_run(const std::string& command) override;
+  void speaker_opened(uint16_t divisor, uint64_t open_us) override;
+  void speaker_closed(uint16_t divisor, uint64_t open_us, uint64_t close_us) override;
 
+  // Whether the program has changed nothing to be seen or heard, and the
+  // page has sent nothing, for a while (see read_page_keys).
+  bool still(uint64_t now);
   void deliver_page_input();
   void save_drive_if_changed();
   // Presents when something changed and a frame is due; returns how many
@@ -88,6 +94,10 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   bool presented_cursor_ = false;
   uint64_t last_present_ms_ = 0;
   uint64_t last_turn_ms_ = 0;
+  uint64_t seen_changes_ = 0;
+  uint64_t sound_events_ = 0;
+  uint64_t seen_sound_events_ = 0;
+  uint64_t last_activity_ms_ = 0;
   uint64_t started_ms_ = 0;
 };
 

@@ -28,6 +28,10 @@ EM_JS(void, js_save_drive, (), {
   Module.page.saveDrive();
 });
 
+EM_JS(void, js_sound_wanted, (), {
+  Module.page.soundWanted();
+});
+
 EM_JS(void, js_message, (const char* text), {
   Module.page.message(UTF8ToString(text));
 });
@@ -52,6 +56,8 @@ void page_sleep(int ms) { js_sleep(ms < 0 ? 0 : ms); }
 void page_yield() { js_yield(); }
 
 void page_save_drive() { js_save_drive(); }
+
+void page_sound_wanted() { js_sound_wanted(); }
 
 void page_message(const std::string& text) { js_message(text.c_str()); }
 

@@ -19,6 +19,9 @@ void page_yield();
 // Asks the page to save drive C in the browser's storage (it does so in the
 // background; a failure is shown on the page).
 void page_save_drive();
+// The speaker sounds: the page's sound output, resting after a silence,
+// starts again.
+void page_sound_wanted();
 // A message for the user, shown on the page.
 void page_message(const std::string& text);
 // The program ended with `status`.
