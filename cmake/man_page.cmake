@@ -12,6 +12,16 @@ foreach(line ${includes})
 endforeach()
 string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
 file(WRITE ${OUT}.scd "${text}")
+# The page's date is that of its last commit when built from a clone, so that
+# the same sources give the same page whatever the day of the build.
+find_program(GIT git)
+if(GIT)
+  execute_process(COMMAND ${GIT} -C ${DOC_DIR} log -1 --format=%ct -- ${SOURCE}
+    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(epoch MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+  endif()
+endif()
 execute_process(COMMAND ${SCDOC} INPUT_FILE ${OUT}.scd OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE rc
                 ERROR_VARIABLE problem)
 if(NOT rc EQUAL 0)
