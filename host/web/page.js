@@ -17,7 +17,7 @@
   // the page as much as the program's own waiting) until the speaker sounds
   // again.
   const SOUND_REST_MS = 5000;
-  const PROGRAMS = ['tinta', 'install', 'pc', 'frames'];
+  const PROGRAMS = ['tinta', 'install', 'frames'];
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -180,7 +180,7 @@
   }
 
   function programTitle() {
-    return { tinta: 'TINTA', install: 'INSTALL', pc: 'The PC prompt', frames: 'The frame player' }[program] ||
+    return { tinta: 'TINTA', install: 'INSTALL', frames: 'The frame player' }[program] ||
            program;
   }
 
@@ -521,7 +521,7 @@
     for (const link of document.querySelectorAll('nav a')) {
       if (link.dataset.program === program) link.classList.add('current');
     }
-    $('next-disk').classList.toggle('hidden', program !== 'install' && program !== 'pc');
+    $('next-disk').classList.toggle('hidden', program !== 'install');
     $('next-disk').addEventListener('click', (event) => {
       startSound();
       if (module && reelsmith.state === 'running') {
@@ -573,7 +573,7 @@
   async function start() {
     setUpPage();
     if (!PROGRAMS.includes(program)) {
-      message(`There is no program "${program}" here: choose TINTA, INSTALL, the PC prompt or the frame player.`);
+      message(`There is no program "${program}" here: choose TINTA, INSTALL or the frame player.`);
       reelsmith.state = 'ended';
       setState('No program.');
       return;

@@ -314,6 +314,12 @@ def case_upload_then_load(ctx):
     b.wait_for("reelsmith.files().some(f => f.path === 'MYPALS')", 30)
     check(ctx.web_file("MYPALS") == open(mine, "rb").read(), "the uploaded file's bytes differ on drive C")
     b.wait_for("reelsmith.storage === 'saved'", 30)
+    # A file dropped on the page goes onto drive C as well.
+    b.evaluate("(() => { const t = new DataTransfer(); t.items.add(new File(['dropped bytes'], 'DROPPED')); "
+               "document.getElementById('screen').dispatchEvent(new DragEvent('drop', "
+               "{ dataTransfer: t, bubbles: true, cancelable: true })); })()")
+    b.wait_for("reelsmith.files().some(f => f.path === 'DROPPED')", 30)
+    check(ctx.web_file("DROPPED") == b"dropped bytes", "the dropped file's bytes differ on drive C")
     # R of the uploaded file, typed as a user types (the page's key events).
     b.evaluate("document.getElementById('screen').focus()")
     b.wait_for("reelsmith.trace().includes('\"ev\":\"key\"') || true")
