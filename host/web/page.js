@@ -412,7 +412,6 @@
     if (target && (target.tagName === 'INPUT' || target.tagName === 'SELECT' || target.tagName === 'TEXTAREA'))
       return;
     if (event.isComposing) return;
-    startSound();
     const size = module.lengthBytesUTF8(event.key) + 1;
     const key = module._malloc(size);
     module.stringToUTF8(event.key, key, size);
@@ -423,6 +422,11 @@
     keyPressedAt = event.timeStamp;
     if (answer === 2) toggleFullScreen();
     wakeProgram();
+    // Starting the sound output takes the browser a while: after the
+    // picture this key changes has been painted. The key counts as the
+    // gesture that allows sound.
+    if (!audio) requestAnimationFrame(() => setTimeout(startSound, 0));
+    else startSound();
   }
 
   function toggleFullScreen() {
