@@ -9,6 +9,7 @@
 #include "console/tones.h"
 #include "host/headless.h"
 #include "machine/machine_services.h"
+#include "pc/counting_loop.h"
 #include "pc/cpu.h"
 #include "pc/machine.h"
 

@@ -6,7 +6,7 @@
 
 #include "machine/fine_clock.h"
 #include "machine/machine_services.h"
-#include "pc/cpu.h"
+#include "pc/counting_loop.h"
 
 float speed_factor = 0.0f;
 int16_t (*tone_sound)(uint16_t divisor, uint32_t count) = speaker_tone;

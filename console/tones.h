@@ -21,5 +21,5 @@ int16_t delay_ms(int32_t ms);
 extern int16_t (*tone_sound)(uint16_t divisor, uint32_t count);
 extern void (*tone_pause)(uint32_t passes);
 // The empty counting loop of the pauses: counts from 0 up to `passes` (the
-// PC's counting loop, pc/cpu.h).
+// PC's counting loop, pc/counting_loop.h).
 void busy_wait(uint32_t passes);

@@ -3,7 +3,7 @@
 // follows the palette registers, and the DOS time of day.
 #include "machine/machine_services.h"
 
-#include "pc/cpu.h"
+#include "pc/counting_loop.h"
 #include "pc/dos_regs.h"
 #include "pc/ports.h"
 #include "pc/timer_ports.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pc/counting_loop.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -61,4 +62,5 @@ void Cpu::counting_loop(uint32_t passes) {
 
 }  // namespace pc
 
+// The program's loop (pc/counting_loop.h) on the machine's processor.
 void counting_loop(uint32_t passes) { pc::machine().cpu.counting_loop(passes); }

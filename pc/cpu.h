@@ -81,7 +81,3 @@ class Cpu {
 };
 
 }  // namespace pc
-
-// The empty counting loop of a DOS program as its compiler makes it (see
-// Cpu::counting_loop), run on the machine's processor: `passes` passes.
-void counting_loop(uint32_t passes);

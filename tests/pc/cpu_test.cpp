@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "pc/counting_loop.h"
 #include "pc/cpu.h"
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
