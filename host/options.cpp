@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -97,6 +98,207 @@ bool give_disks(pc::MachineOptions& machine, char letter, std::vector<std::strin
   return true;
 }
 
+// The options one at a time: the name of each and its value, written after
+// an = or as the next argument.
+class OptionReader {
+ public:
+  OptionReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  // Moves to the next argument; false after the last.
+  bool next() {
+    if (++i_ >= argc_) return false;
+    name_ = argv_[i_];
+    inline_value_.reset();
+    if (name_.rfind("--", 0) == 0) {
+      const size_t eq = name_.find('=');
+      if (eq != std::string::npos) {
+        inline_value_ = name_.substr(eq + 1);
+        name_.resize(eq);
+      }
+    }
+    return true;
+  }
+  // The option's name, without a value written after =.
+  const std::string& name() const { return name_; }
+  // The argument as it was given.
+  const char* argument() const { return argv_[i_]; }
+
+  // An option that takes no value: false with a message when one was
+  // written after =.
+  bool no_value(std::string& error) const {
+    if (!inline_value_) return true;
+    error = "option " + name_ + " takes no value";
+    return false;
+  }
+  // The option's value; false with a message when there is none.
+  bool value(std::string& value, std::string& error) {
+    if (inline_value_) {
+      value = *inline_value_;
+      return true;
+    }
+    if (i_ + 1 >= argc_) {
+      error = "option " + name_ + " needs a value";
+      return false;
+    }
+    value = argv_[++i_];
+    return true;
+  }
+  // The option's value, which may not be empty.
+  bool nonempty_value(std::string& value, std::string& error) {
+    if (!this->value(value, error)) return false;
+    if (!value.empty()) return true;
+    error = "option " + name_ + " needs a non-empty value";
+    return false;
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  int i_ = 0;
+  std::string name_;
+  std::optional<std::string> inline_value_;
+};
+
+// The options that only switch something on.
+bool* flag_of(const std::string& name, HostOptions& options) {
+  if (name == "--headless") return &options.headless;
+  if (name == "--real-time") return &options.real_time;
+  if (name == "--mute") return &options.mute;
+  if (name == "--help" || name == "-h") return &options.help;
+  if (name == "--version") return &options.version;
+  if (name == "--desktop") return &options.desktop;
+  return nullptr;
+}
+
+// The options that name a file.
+std::string* path_of(const std::string& name, HostOptions& options) {
+  if (name == "--keys") return &options.keys_file;
+  if (name == "--trace") return &options.trace_path;
+  if (name == "--wav") return &options.wav_path;
+  if (name == "--screen") return &options.screen_path;
+  if (name == "--font") return &options.machine.font_path;
+  return nullptr;
+}
+
+bool apply_cpu_speed(const std::string& value, HostOptions& options, std::string& error) {
+  double speed = 0;
+  if (!parse_speed(value, speed)) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", pc::cpu::min_speed, pc::cpu::max_speed);
+    error = "option --cpu-speed takes a factor from " + std::string(range) + ", as 6 or 2.5, not \"" +
+            shown_text(value) + "\"";
+    return false;
+  }
+  options.machine.cpu_speed = speed;
+  return true;
+}
+
+bool apply_floppy(const std::string& value, HostOptions& options, std::string& error) {
+  char letter = 0;
+  if (!parse_drive_letter(value, letter) || !is_floppy(letter)) {
+    error = "option --floppy takes A or B, not \"" + shown_text(value) + "\"";
+    return false;
+  }
+  // An empty formatted disk.
+  return give_disks(options.machine, letter, {""}, error);
+}
+
+// Every directory of `list` exists, for drive `letter` named with `dirs`.
+bool directories_exist(char letter, const std::string& dirs, const std::vector<std::string>& list,
+                       std::string& error) {
+  for (const std::string& dir : list) {
+    std::error_code ec;
+    if (dir.empty()) {
+      error = "option --drive " + std::string(1, letter) + ": an empty directory name in \"" +
+              shown_text(dirs) + "\"";
+      return false;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+      error =
+          "option --drive " + std::string(1, letter) + ": " + shown_text(dir, 4096) + " is not a directory";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool apply_drive(const std::string& value, HostOptions& options, std::string& error) {
+  const size_t eq = value.find('=');
+  char letter = 0;
+  if (eq == std::string::npos || !parse_drive_letter(value.substr(0, eq), letter) || eq + 1 >= value.size()) {
+    error =
+        "option --drive takes a drive letter and a directory, as C=DIR, not \"" + shown_text(value) + "\"";
+    return false;
+  }
+  const std::string dirs = value.substr(eq + 1);
+  // A floppy drive takes a stack of disks, DIR1,DIR2,...; any other drive
+  // one directory, whatever its name holds.
+  const std::vector<std::string> list =
+      is_floppy(letter) ? split_commas(dirs) : std::vector<std::string>{dirs};
+  if (!directories_exist(letter, dirs, list, error)) return false;
+  if (is_floppy(letter)) return give_disks(options.machine, letter, list, error);
+  if (!options.machine.drives.emplace(letter, dirs).second) {
+    error = "option --drive: drive " + std::string(1, letter) + " is given twice";
+    return false;
+  }
+  return true;
+}
+
+bool apply_time(const std::string& value, HostOptions& options, std::string& error) {
+  uint32_t ms = 0;
+  if (!parse_time(value, ms)) {
+    error = "option --time takes HH:MM:SS or HH:MM:SS.hh (00:00:00 to 23:59:59.99), not \"" +
+            shown_text(value) + "\"";
+    return false;
+  }
+  options.machine.start_ms_of_day = ms;
+  return true;
+}
+
+// The option `reader` stands on, with its value, applied to `options`.
+bool apply_option(OptionReader& reader, HostOptions& options, std::string& error) {
+  const std::string& name = reader.name();
+  if (bool* flag = flag_of(name, options)) {
+    if (!reader.no_value(error)) return false;
+    *flag = true;
+    return true;
+  }
+  if (name == "--ega") {
+    if (!reader.no_value(error)) return false;
+    options.machine.adapter = pc::Adapter::ega;
+    return true;
+  }
+  std::string value;
+  if (std::string* path = path_of(name, options)) {
+    if (!reader.nonempty_value(value, error)) return false;
+    *path = value;
+    if (name == "--keys") options.key_inputs.push_back({true, value});
+    return true;
+  }
+  using Apply = bool (*)(const std::string&, HostOptions&, std::string&);
+  Apply apply = nullptr;
+  if (name == "--type") {
+    apply = [](const std::string& text, HostOptions& o, std::string&) {
+      o.type_text = text;
+      o.key_inputs.push_back({false, text});
+      return true;
+    };
+  } else if (name == "--cpu-speed") {
+    apply = apply_cpu_speed;
+  } else if (name == "--floppy") {
+    apply = apply_floppy;
+  } else if (name == "--drive") {
+    apply = apply_drive;
+  } else if (name == "--time") {
+    apply = apply_time;
+  }
+  if (!apply) {
+    error = "unknown option \"" + shown_text(reader.argument()) +
+            "\" (the program takes no arguments of its own)";
+    return false;
+  }
+  return reader.value(value, error) && apply(value, options, error);
+}
 }  // namespace
 
 std::string usage_line(const char* program_name) {
@@ -149,151 +351,9 @@ std::string help_text(const char* program_name, const char* about) {
 }
 
 bool parse_options(int argc, char** argv, HostOptions& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool has_inline_value = false;
-    if (arg.rfind("--", 0) == 0) {
-      const size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
-        has_inline_value = true;
-      }
-    }
-    auto flag = [&]() {
-      if (has_inline_value) {
-        error = "option " + arg + " takes no value";
-        return false;
-      }
-      return true;
-    };
-    auto take_value = [&]() {
-      if (has_inline_value) return true;
-      if (i + 1 >= argc) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-      return true;
-    };
-    auto need_nonempty = [&]() {
-      if (!take_value()) return false;
-      if (value.empty()) {
-        error = "option " + arg + " needs a non-empty value";
-        return false;
-      }
-      return true;
-    };
-
-    if (arg == "--headless") {
-      if (!flag()) return false;
-      options.headless = true;
-    } else if (arg == "--real-time") {
-      if (!flag()) return false;
-      options.real_time = true;
-    } else if (arg == "--cpu-speed") {
-      if (!take_value()) return false;
-      double speed = 0;
-      if (!parse_speed(value, speed)) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", pc::cpu::min_speed, pc::cpu::max_speed);
-        error = "option --cpu-speed takes a factor from " + std::string(range) + ", as 6 or 2.5, not \"" +
-                shown_text(value) + "\"";
-        return false;
-      }
-      options.machine.cpu_speed = speed;
-    } else if (arg == "--mute") {
-      if (!flag()) return false;
-      options.mute = true;
-    } else if (arg == "--ega") {
-      if (!flag()) return false;
-      options.machine.adapter = pc::Adapter::ega;
-    } else if (arg == "--help" || arg == "-h") {
-      if (!flag()) return false;
-      options.help = true;
-    } else if (arg == "--version") {
-      if (!flag()) return false;
-      options.version = true;
-    } else if (arg == "--desktop") {
-      if (!flag()) return false;
-      options.desktop = true;
-    } else if (arg == "--keys") {
-      if (!need_nonempty()) return false;
-      options.keys_file = value;
-      options.key_inputs.push_back({true, value});
-    } else if (arg == "--type") {
-      if (!take_value()) return false;
-      options.type_text = value;
-      options.key_inputs.push_back({false, value});
-    } else if (arg == "--trace") {
-      if (!need_nonempty()) return false;
-      options.trace_path = value;
-    } else if (arg == "--wav") {
-      if (!need_nonempty()) return false;
-      options.wav_path = value;
-    } else if (arg == "--screen") {
-      if (!need_nonempty()) return false;
-      options.screen_path = value;
-    } else if (arg == "--font") {
-      if (!need_nonempty()) return false;
-      options.machine.font_path = value;
-    } else if (arg == "--floppy") {
-      if (!take_value()) return false;
-      char letter = 0;
-      if (!parse_drive_letter(value, letter) || !is_floppy(letter)) {
-        error = "option --floppy takes A or B, not \"" + shown_text(value) + "\"";
-        return false;
-      }
-      // An empty formatted disk.
-      if (!give_disks(options.machine, letter, {""}, error)) return false;
-    } else if (arg == "--drive") {
-      if (!take_value()) return false;
-      const size_t eq = value.find('=');
-      char letter = 0;
-      if (eq == std::string::npos || !parse_drive_letter(value.substr(0, eq), letter) ||
-          eq + 1 >= value.size()) {
-        error = "option --drive takes a drive letter and a directory, as C=DIR, not \"" + shown_text(value) +
-                "\"";
-        return false;
-      }
-      const std::string dirs = value.substr(eq + 1);
-      // A floppy drive takes a stack of disks, DIR1,DIR2,...; any other
-      // drive one directory, whatever its name holds.
-      const std::vector<std::string> list =
-          is_floppy(letter) ? split_commas(dirs) : std::vector<std::string>{dirs};
-      for (const std::string& dir : list) {
-        std::error_code ec;
-        if (dir.empty()) {
-          error = "option --drive " + std::string(1, letter) + ": an empty directory name in \"" +
-                  shown_text(dirs) + "\"";
-          return false;
-        }
-        if (!std::filesystem::is_directory(dir, ec)) {
-          error = "option --drive " + std::string(1, letter) + ": " + shown_text(dir, 4096) +
-                  " is not a directory";
-          return false;
-        }
-      }
-      if (is_floppy(letter)) {
-        if (!give_disks(options.machine, letter, list, error)) return false;
-      } else if (!options.machine.drives.emplace(letter, dirs).second) {
-        error = "option --drive: drive " + std::string(1, letter) + " is given twice";
-        return false;
-      }
-    } else if (arg == "--time") {
-      if (!take_value()) return false;
-      uint32_t ms = 0;
-      if (!parse_time(value, ms)) {
-        error = "option --time takes HH:MM:SS or HH:MM:SS.hh (00:00:00 to 23:59:59.99), not \"" +
-                shown_text(value) + "\"";
-        return false;
-      }
-      options.machine.start_ms_of_day = ms;
-    } else {
-      error = "unknown option \"" + shown_text(argv[i]) + "\" (the program takes no arguments of its own)";
-      return false;
-    }
+  OptionReader reader(argc, argv);
+  while (reader.next()) {
+    if (!apply_option(reader, options, error)) return false;
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,7 @@
 #include "pc/dos_process.h"
 #include "pc/dos_regs.h"
 #include "pc/dos_stdio.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -94,6 +96,143 @@ bool outputs_distinct(const HostOptions& options, std::string& error) {
   return true;
 }
 
+void report(const std::string& name, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+}
+
+// --help or --version: the text on standard output.
+int show_text(const std::string& name, const HostOptions& options, const char* about) {
+  const std::string text = options.help ? help_text(name.c_str(), about) : version_text(name.c_str());
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    report(name, std::string("cannot write to standard output: ") + std::strerror(errno));
+    return usage_status;
+  }
+  return 0;
+}
+
+// Reads the options and the key script they name, and gives the desktop's
+// drives where asked. Returns the status to end with at once (a bad option,
+// --help, --version), or none to go on.
+std::optional<int> read_options(int argc, char** argv, const std::string& name, const char* about,
+                                HostOptions& options, KeyScript& script) {
+  std::string error;
+  if (!parse_options(argc, argv, options, error)) {
+    // One line for the problem and one for where to look; the whole usage
+    // would push the problem off the screen.
+    std::fprintf(stderr, "%s: %s\nusage: %s [machine options]; %s --help lists them\n", name.c_str(),
+                 error.c_str(), name.c_str(), name.c_str());
+    return usage_status;
+  }
+  if (options.help || options.version) return show_text(name, options, about);
+  if (!outputs_distinct(options, error) || !build_script(options, script, error)) {
+    report(name, error);
+    return usage_status;
+  }
+  if (options.desktop) {
+    std::string note;
+    if (!apply_desktop_drives(options.machine, data_directory(), disks_directory(), note, error)) {
+      report(name, error);
+      return usage_status;
+    }
+    if (!note.empty()) report(name, note);
+  }
+  // A free-running headless run repeats exactly: its DOS clock starts at
+  // midnight, as on a PC without a battery clock, unless --time sets it.
+  if (options.headless && !options.real_time && !options.machine.start_ms_of_day)
+    options.machine.start_ms_of_day = 0;
+  return std::nullopt;
+}
+
+// The headless front end when asked for; else the window, or without a
+// display the terminal, on a machine reset with an EGA (the terminal has no
+// VGA to show).
+std::unique_ptr<FrontEnd> make_front_end(const std::string& name, HostOptions& options,
+                                         ScriptPlayer& player) {
+  if (options.headless) return create_headless_host(options, player);
+  std::string why;
+  if (std::unique_ptr<FrontEnd> window = create_window_host(options, player, why)) return window;
+  options.machine.adapter = pc::Adapter::ega;
+  pc::machine().reset(options.machine);
+  report(name,
+         "no display found (" + (why.empty() ? std::string("no window") : why) +
+             "); running in the terminal without a VGA (--headless runs with no window and no terminal)");
+  return create_terminal_host(options, player);
+}
+
+// What the run records: the trace, the WAV file and the text screen at
+// exit.
+class Recordings {
+ public:
+  explicit Recordings(const HostOptions& options) : options_(options) {}
+
+  // Every output is created before the program starts, so a path that
+  // cannot be written stops the run before anything happens. The trace,
+  // which is written straight into its file, is opened last, so that an
+  // unusable path of another output leaves an earlier trace as it was.
+  bool create(std::string& error) {
+    if (!options_.wav_path.empty() && !wav_.open(options_.wav_path, error)) return false;
+    if (!options_.screen_path.empty() && !output_writable(options_.screen_path, error)) return false;
+    return options_.trace_path.empty() || trace_.open(options_.trace_path, error);
+  }
+  // The trace and the WAV file hear what the machine does.
+  void attach(pc::Machine& machine) {
+    if (!options_.trace_path.empty()) machine.observers.attach(&trace_);
+    if (!options_.wav_path.empty()) machine.observers.attach(&wav_);
+  }
+  // Writes every recording, reporting each that fails; true when all were
+  // written.
+  bool write(const std::string& name, const pc::Machine& machine) {
+    bool written = true;
+    std::string error;
+    auto failed = [&] {
+      report(name, error);
+      written = false;
+    };
+    if (!options_.trace_path.empty() && !trace_.close(error)) failed();
+    if (!options_.wav_path.empty() && !wav_.finish(machine.clock.now_us(), error)) failed();
+    if (!options_.screen_path.empty() && !write_whole_file(options_.screen_path, machine.text.dump(), error))
+      failed();
+    return written;
+  }
+
+ private:
+  const HostOptions& options_;
+  TraceWriter trace_;
+  WavWriter wav_;
+};
+
+// Runs `program` with DOS's standard streams until it returns or ends (dos_exit,
+// a closed window, the end of the key script), and returns its status.
+// However it ended, DOS then closes its files and frees its memory.
+int run_on_dos(const std::string& name, int (*program)(void)) {
+  pc::install_dos_streams();
+  int status = 0;
+  try {
+    status = program();
+  } catch (const pc::ProgramExit& e) {
+    status = e.status;
+  } catch (const std::exception& e) {
+    report(name, std::string("internal error: ") + e.what());
+    status = internal_error_status;
+  }
+  std::fflush(stdout);
+  pc::machine().dos.end_program();
+  return status;
+}
+
+// A program that left a graphics mode set gets the start mode back through
+// the video BIOS. The terminal never showed the graphics mode, so the host
+// is not told: it is left as it is.
+void leave_graphics_mode(pc::Machine& machine) {
+  if (is_text_mode(machine.video_bios.mode)) return;
+  pc::HostLink* host = machine.host;
+  machine.host = nullptr;
+  REGS regs{};
+  regs.h.ah = video_bios::set_mode;
+  regs.h.al = video_bios::text_mode;
+  int86(interrupt::video_bios, &regs, &regs);
+  machine.host = host;
+}
 }  // namespace
 
 // Standard input, output and error closed by whoever started the program
@@ -123,138 +262,41 @@ int run_program(int argc, char** argv, int (*program)(void), const char* about) 
   std::signal(SIGPIPE, SIG_IGN);
   const std::string name = program_name(argc, argv);
   HostOptions options;
-  std::string error;
-  if (!parse_options(argc, argv, options, error)) {
-    // One line for the problem and one for where to look; the whole usage
-    // would push the problem off the screen.
-    std::fprintf(stderr, "%s: %s\nusage: %s [machine options]; %s --help lists them\n", name.c_str(),
-                 error.c_str(), name.c_str(), name.c_str());
-    return usage_status;
-  }
-  if (options.help || options.version) {
-    const std::string text = options.help ? help_text(name.c_str(), about) : version_text(name.c_str());
-    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "%s: cannot write to standard output: %s\n", name.c_str(), std::strerror(errno));
-      return usage_status;
-    }
-    return 0;
-  }
-  if (!outputs_distinct(options, error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    return usage_status;
-  }
   KeyScript script;
-  if (!build_script(options, script, error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    return usage_status;
-  }
-
-  if (options.desktop) {
-    std::string note;
-    if (!apply_desktop_drives(options.machine, data_directory(), disks_directory(), note, error)) {
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-      return usage_status;
-    }
-    if (!note.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), note.c_str());
-  }
-
-  // A free-running headless run repeats exactly: its DOS clock starts at
-  // midnight, as on a PC without a battery clock, unless --time sets it.
-  if (options.headless && !options.real_time && !options.machine.start_ms_of_day)
-    options.machine.start_ms_of_day = 0;
+  if (const std::optional<int> status = read_options(argc, argv, name, about, options, script))
+    return *status;
 
   pc::Machine& machine = pc::machine();
   machine.reset(options.machine);
   if (!machine.font_error().empty()) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), machine.font_error().c_str());
+    report(name, machine.font_error());
     return usage_status;
   }
-
   ScriptPlayer player(std::move(script));
-  std::unique_ptr<FrontEnd> host;
-  if (options.headless) {
-    host = create_headless_host(options, player);
-  } else {
-    std::string why;
-    host = create_window_host(options, player, why);
-    if (!host) {
-      // Without a display the PC has no VGA to show: an EGA in the terminal.
-      options.machine.adapter = pc::Adapter::ega;
-      machine.reset(options.machine);
-      std::fprintf(stderr,
-                   "%s: no display found (%s); running in the terminal without a VGA "
-                   "(--headless runs with no window and no terminal)\n",
-                   name.c_str(), why.empty() ? "no window" : why.c_str());
-      host = create_terminal_host(options, player);
-    }
-  }
+  const std::unique_ptr<FrontEnd> host = make_front_end(name, options, player);
 
-  // Every output is created before the program starts, so a path that
-  // cannot be written stops the run before anything happens. The trace,
-  // which is written straight into its file, is opened last, so that an
-  // unusable path of another output leaves an earlier trace as it was.
-  TraceWriter trace;
-  WavWriter wav;
-  bool outputs_ok = true;
-  if (!options.wav_path.empty() && !wav.open(options.wav_path, error)) outputs_ok = false;
-  if (outputs_ok && !options.screen_path.empty() && !output_writable(options.screen_path, error))
-    outputs_ok = false;
-  if (outputs_ok && !options.trace_path.empty() && !trace.open(options.trace_path, error)) outputs_ok = false;
-  if (!outputs_ok) {
+  Recordings recordings(options);
+  std::string error;
+  if (!recordings.create(error)) {
     host->shutdown();
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    report(name, error);
     return usage_status;
   }
-
   machine.host = host.get();
-  if (!options.trace_path.empty()) machine.observers.attach(&trace);
-  if (!options.wav_path.empty()) machine.observers.attach(&wav);
+  recordings.attach(machine);
 
-  pc::install_dos_streams();
-  int status = 0;
-  try {
-    status = program();
-  } catch (const pc::ProgramExit& e) {
-    status = e.status;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: internal error: %s\n", name.c_str(), e.what());
-    status = internal_error_status;
-  }
-  std::fflush(stdout);
-  // However the program ended, DOS closes its files and frees its memory.
-  machine.dos.end_program();
-
-  // A program that left a graphics mode set gets the start mode back. The
-  // terminal never showed the graphics mode, so it is left as it is.
-  if (!is_text_mode(machine.video_bios.mode)) {
-    machine.host = nullptr;
-    REGS regs{};
-    regs.x.ax = 0x0003;
-    int86(0x10, &regs, &regs);
-    machine.host = host.get();
-  }
-
+  int status = run_on_dos(name, program);
+  leave_graphics_mode(machine);
   machine.observers.each([&](pc::MachineObserver& o) { o.program_exit(status); });
   host->shutdown();
   machine.host = nullptr;
   machine.observers.clear();
 
-  bool written = !player.shot_failed();
-  if (!options.trace_path.empty() && !trace.close(error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    written = false;
-  }
-  if (!options.wav_path.empty() && !wav.finish(machine.clock.now_us(), error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    written = false;
-  }
-  if (!options.screen_path.empty() && !write_whole_file(options.screen_path, machine.text.dump(), error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    written = false;
-  }
+  const bool shots_written = !player.shot_failed();
+  const bool recorded = recordings.write(name, machine);
   pc::restore_host_streams();
   // A run whose recordings could not all be written does not report success.
-  if (!written && status == 0) status = usage_status;
+  if (!(shots_written && recorded) && status == 0) status = usage_status;
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "pc/dos_process.h"
+#include "pc/interrupts.h"
 #include "pc/timer_ports.h"
 #include "pc/vga_registers.h"
 
@@ -53,7 +54,7 @@ void Machine::reset(const MachineOptions& options) {
     }
   }
 
-  set_video_mode(0x03);
+  set_video_mode(video_bios::text_mode);
   graph = GraphState{};
 }
 
@@ -96,16 +97,16 @@ void Machine::port_out(uint16_t port, uint8_t value) {
 
 void Machine::interrupt(int number, REGS& regs, SREGS& sregs) {
   switch (number) {
-    case 0x10:
+    case interrupt::video_bios:
       video_bios_call(regs, sregs);
       break;
-    case 0x13:
+    case interrupt::disk_bios:
       disk_bios_call(regs);
       break;
-    case 0x1A:
+    case interrupt::time_bios:
       timer_bios_call(regs);
       break;
-    case 0x21:
+    case interrupt::dos:
       dos_call(regs, sregs);
       break;
     default:

@@ -153,11 +153,9 @@ bool walk_delta_plane(Walk& walk, uint32_t size, int plane, std::string& problem
   return true;
 }
 
-}  // namespace
-
-bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::string& problem) {
-  layout = FrameLayout{};
-  Walk walk(bytes, 0);
+// The header words, the tag count and the tags; the values of the six tags
+// taken into `layout`, each of 0x100 to 0x104 required.
+bool read_header(Walk& walk, const std::vector<uint8_t>& bytes, FrameLayout& layout, std::string& problem) {
   if (!walk.word(layout.header_word[0]) || !walk.word(layout.header_word[1]) ||
       !walk.word(layout.tag_count)) {
     problem = "the file is too short for a frame header (" + std::to_string(bytes.size()) + " bytes)";
@@ -183,6 +181,12 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
   layout.plane_data = layout.value[4];
   layout.has_palette = layout.seen[5];
   layout.palette = layout.value[5];
+  return true;
+}
+
+// The tags' values are ones the module can draw with, and what they point
+// at lies inside the file.
+bool check_values(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::string& problem) {
   if (layout.mode_record >= mode_records) {
     problem = "mode record " + std::to_string(layout.mode_record) + " is neither 0 nor 1";
     return false;
@@ -206,31 +210,42 @@ bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::st
     problem = "the plane data at byte " + std::to_string(layout.plane_data) + " lies past the file's end";
     return false;
   }
-  Walk planes_walk(bytes, layout.plane_data);
-  if (layout.kind == kind_delta) {
-    // The delta frame: its own tag count, its tags, then its planes. Its
-    // own tag 0x101 sets how many planes the draw decodes (the first plane
-    // stays the header's).
-    uint16_t count = 0;
-    if (!planes_walk.word(count)) {
-      problem =
-          "the delta frame at byte " + std::to_string(layout.plane_data) + " is too short for its tag count";
-      return false;
-    }
-    FrameLayout own;
-    if (count != 0 && !parse_tag_list(planes_walk, count, own, problem)) {
-      problem = "the delta frame's tags: " + problem;
-      return false;
-    }
-    if (own.seen[tag_planes - tag_mode]) {
-      layout.planes = own.value[tag_planes - tag_mode];
-      if (layout.planes < 1 || layout.first_plane + layout.planes > static_cast<uint32_t>(planes)) {
-        problem = "the delta frame's own tags give " + std::to_string(layout.planes) + " planes from plane " +
-                  std::to_string(layout.first_plane) + ", which do not fit planes 0 to 3";
-        return false;
-      }
-    }
+  return true;
+}
+
+// The delta frame's own tag count and tags, before its planes. Its own tag
+// 0x101 sets how many planes the draw decodes (the first plane stays the
+// header's).
+bool read_delta_tags(Walk& walk, FrameLayout& layout, std::string& problem) {
+  uint16_t count = 0;
+  if (!walk.word(count)) {
+    problem =
+        "the delta frame at byte " + std::to_string(layout.plane_data) + " is too short for its tag count";
+    return false;
   }
+  FrameLayout own;
+  if (count != 0 && !parse_tag_list(walk, count, own, problem)) {
+    problem = "the delta frame's tags: " + problem;
+    return false;
+  }
+  if (!own.seen[tag_planes - tag_mode]) return true;
+  layout.planes = own.value[tag_planes - tag_mode];
+  if (layout.planes < 1 || layout.first_plane + layout.planes > static_cast<uint32_t>(planes)) {
+    problem = "the delta frame's own tags give " + std::to_string(layout.planes) + " planes from plane " +
+              std::to_string(layout.first_plane) + ", which do not fit planes 0 to 3";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool check_frame(const std::vector<uint8_t>& bytes, FrameLayout& layout, std::string& problem) {
+  layout = FrameLayout{};
+  Walk walk(bytes, 0);
+  if (!read_header(walk, bytes, layout, problem) || !check_values(bytes, layout, problem)) return false;
+  Walk planes_walk(bytes, layout.plane_data);
+  if (layout.kind == kind_delta && !read_delta_tags(planes_walk, layout, problem)) return false;
   for (uint16_t p = 0; p < layout.planes; ++p) {
     const int plane = layout.first_plane + p;
     const bool ok = layout.kind == kind_full

@@ -59,6 +59,92 @@ void encode(png_structp png, png_infop info, const SwatchPicture& picture) {
   png_write_end(png, info);
 }
 
+// The colours a PNG's pixels use: of an indexed image, the palette's
+// entries up to the highest index a pixel holds; of any other, each
+// distinct colour of an opaque pixel in the order of its first pixel, row
+// by row, up to most_colours.
+struct ColourCollector {
+  bool indexed = false;
+  png_uint_32 width = 0;
+  bool too_many = false;
+
+  // Pixel (x, y) as read_pixels gives it: its index, or its RGBA bytes.
+  void take(const png_byte* row, png_uint_32 x, png_uint_32 y) {
+    if (indexed) {
+      highest = std::max<int>(highest, row[x]);
+      return;
+    }
+    const png_byte* p = &row[size_t{x} * 4];
+    if (p[3] == 0 || too_many) return;
+    const uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    const uint64_t at = uint64_t{y} * width + x;
+    auto [it, added] = first_pixel.emplace(key, at);
+    if (!added && at < it->second) it->second = at;
+    if (added && first_pixel.size() > most_colours) too_many = true;
+  }
+  // The distinct colours in the order of their first pixels.
+  std::vector<FileColour> colours() const {
+    std::vector<FileColour> out;
+    if (too_many) return out;
+    std::vector<std::pair<uint64_t, uint32_t>> order;
+    for (const auto& [key, at] : first_pixel) order.emplace_back(at, key);
+    std::sort(order.begin(), order.end());
+    for (const auto& [at, key] : order) {
+      FileColour c;
+      c.rgb8 = {static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
+      out.push_back(c);
+    }
+    return out;
+  }
+  // An indexed image's palette entries up to the highest index seen.
+  std::vector<FileColour> palette_colours(png_structp png, png_infop info) const {
+    std::vector<FileColour> out;
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &palette, &entries);
+    for (int i = 0; i <= highest && i < entries; ++i) {
+      FileColour c;
+      c.rgb8 = {palette[i].red, palette[i].green, palette[i].blue};
+      out.push_back(c);
+    }
+    return out;
+  }
+
+ private:
+  int highest = -1;
+  std::map<uint32_t, uint64_t> first_pixel;  // colour -> y * width + x
+};
+
+// Reads every pixel of the image into `collector`: indices for an indexed
+// image, RGBA bytes for any other, one row at a time in `row`. An
+// interlaced picture arrives in passes, each over the whole picture a few
+// pixels at a time, and each pixel is taken as it comes. `row` belongs to
+// the caller, as libpng's error return leaves this function without
+// unwinding it.
+void read_pixels(png_structp png, png_infop info, ColourCollector& collector, std::vector<png_byte>& row) {
+  if (collector.indexed) {
+    png_set_packing(png);
+  } else {
+    png_set_strip_16(png);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row.resize(png_get_rowbytes(png, info));
+  const png_uint_32 height = png_get_image_height(png, info);
+  const bool interlaced = passes > 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const png_uint_32 first_x = interlaced ? PNG_PASS_START_COL(pass) : 0;
+    const png_uint_32 step_x = interlaced ? png_uint_32{1} << PNG_PASS_COL_SHIFT(pass) : 1;
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) continue;
+      for (png_uint_32 x = first_x; x < collector.width; x += step_x) collector.take(row.data(), x, y);
+    }
+  }
+}
 }  // namespace
 
 std::string swatch_png(const std::vector<Swatch>& swatches) {
@@ -100,9 +186,8 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
   }
   // Everything that lives across libpng's calls is made before the jump
   // point, so that a refusal from inside libpng still frees it.
-  std::vector<FileColour> colours;
+  ColourCollector collector;
   std::vector<png_byte> row;
-  std::map<uint32_t, uint64_t> first_pixel;  // colour -> y * width + x
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     throw Refusal{name + ": " + (state.message.empty() ? "not a PNG libpng can read" : state.message)};
@@ -113,71 +198,14 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
   // than a palette's picture needs.
   png_set_chunk_malloc_max(png, largest_chunk);
   png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-  const int type = png_get_color_type(png, info);
-  const bool indexed = type == PNG_COLOR_TYPE_PALETTE;
-  if (indexed) {
-    png_set_packing(png);
-  } else {
-    png_set_strip_16(png);
-    png_set_expand(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  }
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  row.resize(png_get_rowbytes(png, info));
-
-  // The colours in the order of their first pixel, row by row. An
-  // interlaced picture arrives in passes, each over the whole picture a
-  // few pixels at a time: each colour's first pixel is kept as it comes,
-  // one row in memory, and the colours put in that order at the end.
-  int highest = -1;
-  bool too_many = false;
-  for (int pass = 0; pass < passes; ++pass) {
-    const bool interlaced = passes > 1;
-    const png_uint_32 first_x = interlaced ? PNG_PASS_START_COL(pass) : 0;
-    const png_uint_32 step_x = interlaced ? png_uint_32{1} << PNG_PASS_COL_SHIFT(pass) : 1;
-    for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, row.data(), nullptr);
-      if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) continue;
-      for (png_uint_32 x = first_x; x < width; x += step_x) {
-        if (indexed) {
-          highest = std::max<int>(highest, row[x]);
-          continue;
-        }
-        const png_byte* p = &row[size_t{x} * 4];
-        if (p[3] == 0 || too_many) continue;
-        const uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-        const uint64_t at = uint64_t{y} * width + x;
-        auto [it, added] = first_pixel.emplace(key, at);
-        if (!added && at < it->second) it->second = at;
-        if (added && first_pixel.size() > most_colours) too_many = true;
-      }
-    }
-  }
-  if (!indexed && !too_many) {
-    std::vector<std::pair<uint64_t, uint32_t>> order;
-    for (const auto& [key, at] : first_pixel) order.emplace_back(at, key);
-    std::sort(order.begin(), order.end());
-    for (const auto& [at, key] : order) {
-      FileColour c;
-      c.rgb8 = {static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
-      colours.push_back(c);
-    }
-  }
-  if (indexed) {
-    png_colorp palette = nullptr;
-    int entries = 0;
-    png_get_PLTE(png, info, &palette, &entries);
-    for (int i = 0; i <= highest && i < entries; ++i) {
-      FileColour c;
-      c.rgb8 = {palette[i].red, palette[i].green, palette[i].blue};
-      colours.push_back(c);
-    }
-  }
+  collector.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  collector.width = png_get_image_width(png, info);
+  read_pixels(png, info, collector, row);
+  std::vector<FileColour> colours =
+      collector.indexed ? collector.palette_colours(png, info) : collector.colours();
   png_destroy_read_struct(&png, &info, nullptr);
-  if (too_many) throw Refusal{name + ": holds more than 256 colours; it is a picture, not a palette"};
+  if (collector.too_many)
+    throw Refusal{name + ": holds more than 256 colours; it is a picture, not a palette"};
   return colours;
 }
 
