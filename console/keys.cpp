@@ -4,6 +4,7 @@
 
 #include "console/display_metrics.h"
 #include "console/tones.h"
+#include "console/typed_input.h"
 #include "pc/dos_console.h"
 #include "pc/graph.h"
 #include "pc/key_codes.h"
@@ -20,7 +21,7 @@ int16_t ask_choice(int16_t first_key, int16_t second_key) {
   for (;;) {
     int16_t code = 0;
     read_key(&code);  // extended or not, only the code counts
-    if (code >= 'a' && code <= 'z') code = static_cast<int16_t>(code - 32);
+    code = static_cast<int16_t>(upcase_char(code));
     if (code == first_key) return -1;
     if (code == second_key) return 0;
     play_tone(tone_refusal);

@@ -23,7 +23,7 @@ struct ToneRow {
   uint32_t gap_base;       // passes at speed_factor 1.0
 };
 
-const ToneRow tone_table[5] = {
+const ToneRow tone_table[tone_falling] = {
     {1, {1491, 0}, 1, 0.0f, 50000, 12000},   {2, {1491, 1491}, 1, 0.0f, 50000, 12000},
     {2, {750, 750}, 5, 0.5f, 25000, 32000},  {2, {1491, 994}, 1, 0.0f, 50000, 24000},
     {2, {994, 1491}, 1, 0.0f, 50000, 24000},
@@ -105,7 +105,7 @@ double exp_series(float x) {
 }
 
 int16_t play_tone(int16_t tone) {
-  if (tone < 1 || tone > 5) return 0;
+  if (tone < tone_prompt || tone > tone_falling) return 0;
   const ToneRow& row = tone_table[tone - 1];
   const uint32_t gap = scaled_passes(row.gap_base);
   const uint32_t duration = scaled_passes(row.duration_base);

@@ -11,6 +11,11 @@ int16_t play_tone(int16_t tone);
 // double beep with every refused key and every error message.
 constexpr int16_t tone_prompt = 1;
 constexpr int16_t tone_refusal = 2;
+// The other three, which neither program plays: a rising chirp played
+// twice, two notes upwards, the same two downwards.
+constexpr int16_t tone_chirp = 3;
+constexpr int16_t tone_rising = 4;
+constexpr int16_t tone_falling = 5;
 double exp_series(float x);
 int16_t interval_timer(int16_t mode, int32_t period_ms);
 int16_t delay_ms(int32_t ms);

@@ -105,8 +105,7 @@ int16_t read_text_line(void) {
 }
 
 void upcase_string(char* s) {
-  for (; *s; ++s)
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 32);
+  for (; *s; ++s) *s = static_cast<char>(upcase_char(*s));
 }
 
 void add_backslash(char* path) {

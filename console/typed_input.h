@@ -7,6 +7,9 @@ int16_t read_number(int16_t* value);
 int16_t read_long(int32_t* value);
 int16_t read_text_line(void);
 void upcase_string(char* s);
+// One character in upper case as upcase_string makes it: a to z become A
+// to Z; every other character, 128 to 255 included, stays as it is.
+constexpr int upcase_char(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 void add_backslash(char* path);
 void bump_two_digits(char* s, int16_t position);
 int16_t three_digit_value(const char* s, int16_t position);

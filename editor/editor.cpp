@@ -11,6 +11,7 @@
 #include "console/display_metrics.h"
 #include "console/keys.h"
 #include "console/tones.h"
+#include "console/typed_input.h"
 #include "editor/overlays.h"
 #include "editor/palette_abort.h"
 #include "editor/screen.h"
@@ -143,8 +144,7 @@ void handle_extended(EditState& s, int16_t code) {
 }
 
 void handle_ordinary(EditState& s, int16_t code) {
-  if (code >= 'a' && code <= 'z') code = static_cast<int16_t>(code - 'a' + 'A');
-  switch (code) {
+  switch (upcase_char(code)) {
     case 'G':
       s.global = !s.global;
       break;

@@ -7,6 +7,7 @@
 #include "console/display_metrics.h"
 #include "console/keys.h"
 #include "console/tones.h"
+#include "console/typed_input.h"
 #include "editor/shared_state.h"
 #include "pc/dos_console.h"
 #include "pc/graph.h"
@@ -69,8 +70,7 @@ int16_t enter_text(void) {
 
     int16_t code = 0;
     const int16_t extended = read_key(&code);
-    unsigned char c = static_cast<unsigned char>(code & 0xFF);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    const auto c = static_cast<unsigned char>(upcase_char(code & 0xFF));
 
     if (c == key::backspace) {
       if (length > 0) line_buffer[--length] = '\0';

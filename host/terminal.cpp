@@ -62,15 +62,6 @@ int plain_key(unsigned char byte) {
   return byte;
 }
 
-// The bytes of a UTF-8 character that `lead` starts; 0 for a byte no
-// character starts with.
-size_t utf8_length(unsigned char lead) {
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
 }  // namespace
 
 void TerminalKeyDecoder::feed_utf8(unsigned char byte, std::vector<int>& keys) {
@@ -80,8 +71,8 @@ void TerminalKeyDecoder::feed_utf8(unsigned char byte, std::vector<int>& keys) {
     return;
   }
   character_ += static_cast<char>(byte);
-  const size_t length = utf8_length(static_cast<unsigned char>(character_[0]));
-  if (length == 0) {
+  const size_t length = pc::utf8_sequence_length(static_cast<unsigned char>(character_[0]));
+  if (length < 2) {
     character_.clear();  // a stray continuation byte or no lead byte at all
     return;
   }

@@ -1,13 +1,12 @@
 // The install catalogue's tables.
 #include "install/catalogue.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr const char* fresh_check_files[disk_count] = {"A:\\RV.EXE", "A:\\SAMPLE\\SHOT_006.SNP"};
-constexpr const char* fresh_frame_name = "SHOT_000";
-
 char frame_name[16] = "SHOT_000";
 char name_rv[] = "RV.EXE";
 char name_rq[] = "RQ.EXE";
@@ -54,7 +53,17 @@ const InstallGroup install_groups[group_count] = {
     {2, 3, 2, 0, 0}, {2, 3, 2, 0, 0}, {2, 1, 2, 0, 0}, {0, 4, 5, 1, 8}, {1, 6, 9, 0, 0}, {1, 21, 9, 0, 0},
 };
 
+void group_directory(int16_t group, char* out, size_t size) {
+  size_t used = 0;
+  out[0] = '\0';
+  for (int16_t c = 0; c < install_groups[group].component_count && used < size; ++c) {
+    const int n = std::snprintf(out + used, size - used, "%s\\", directory_names[group_paths[group][c]]);
+    if (n < 0) break;
+    used += static_cast<size_t>(n);
+  }
+}
+
 void reset_catalogue(void) {
   for (int d = 0; d < disk_count; ++d) std::strcpy(disk_check_files[d], fresh_check_files[d]);
-  std::strcpy(frame_name, fresh_frame_name);
+  std::strcpy(frame_name, first_frame_name);
 }

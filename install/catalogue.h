@@ -3,6 +3,7 @@
 // each group lives in (the same below the disk's root and below the target
 // path) and the directories it creates for the groups after it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int16_t disk_count = 2;
@@ -20,6 +21,8 @@ constexpr int16_t max_group_components = 5;
 constexpr int16_t sample_frame_entry = 9;
 constexpr int16_t frame_number_position = 5;
 constexpr const char* frame_extension = ".SNP";
+// The sample-frame name entry as a fresh program has it.
+constexpr const char* first_frame_name = "SHOT_000";
 
 struct InstallDisk {
   int16_t group_count;
@@ -43,6 +46,11 @@ extern const char* const directory_names[directory_name_count];
 extern char* const file_names[file_name_count];
 extern const int16_t group_paths[group_count][max_group_components];
 extern const InstallGroup install_groups[group_count];
+
+// Writes the directory group `group` lives in, below the disk's root and
+// below the target path, into `out` (`size` bytes): its components, each
+// followed by a backslash ("LINKABLE\C\SMALL\"; "" for the root).
+void group_directory(int16_t group, char* out, size_t size);
 
 // Puts the two changing entries (check-file drive letters, frame number)
 // back as a fresh program has them.

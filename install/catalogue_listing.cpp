@@ -4,22 +4,25 @@
 #include <cstdio>
 
 #include "install/catalogue.h"
+#include "install/copying.h"
 
 std::vector<CatalogueEntry> catalogue_entries(void) {
   std::vector<CatalogueEntry> entries;
-  int frame = 0;
+  // The frames are named as the copying names them, from a name of its own
+  // here so that the catalogue's changing entry stays as it is.
+  char frame[16];
+  std::snprintf(frame, sizeof frame, "%s", first_frame_name);
   for (int16_t disk = 0; disk < disk_count; ++disk) {
     const InstallDisk& d = install_disks[disk];
     for (int16_t g = d.first_group; g < d.first_group + d.group_count; ++g) {
       const InstallGroup& group = install_groups[g];
-      std::string directory;
-      for (int16_t c = 0; c < group.component_count; ++c)
-        directory += std::string(directory_names[group_paths[g][c]]) + "\\";
+      char directory_text[128];
+      group_directory(g, directory_text, sizeof directory_text);
+      const std::string directory = directory_text;
       for (int16_t f = 0; f < group.file_count; ++f) {
         if (g >= first_frame_group) {
-          char name[32];
-          std::snprintf(name, sizeof name, "SHOT_%.3d%s", frame++, frame_extension);
-          entries.push_back({disk, directory + name, false});
+          entries.push_back({disk, directory + frame + frame_extension, false});
+          next_frame_name(frame, frame_number_position);
         } else {
           entries.push_back({disk, directory + file_names[group.first_file + f], false});
         }

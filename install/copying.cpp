@@ -42,16 +42,13 @@ void append(char* path, size_t size, const char* text) {
 }
 
 void build_group_paths(int16_t group, GroupPaths& paths) {
+  char directory[work_path_size];
+  group_directory(group, directory, sizeof directory);
   std::snprintf(paths.source_directory, work_path_size, "%s:\\", install_state.source_drive);
+  append(paths.source_directory, work_path_size, directory);
   std::snprintf(paths.target_directory, work_path_size, "%s", install_state.target_path);
   add_backslash(paths.target_directory);
-  for (int16_t c = 0; c < install_groups[group].component_count; ++c) {
-    const char* name = directory_names[group_paths[group][c]];
-    append(paths.source_directory, work_path_size, name);
-    append(paths.source_directory, work_path_size, "\\");
-    append(paths.target_directory, work_path_size, name);
-    append(paths.target_directory, work_path_size, "\\");
-  }
+  append(paths.target_directory, work_path_size, directory);
 }
 
 // Up to three prompts for the disk; true once its check file is there.

@@ -39,13 +39,12 @@ const char default_path[] = "C:\\RV";
 // separators.
 const char command_characters[] = "<>|,;=";
 
-// The message of each state of the check; -1 for none.
-constexpr int16_t state_messages[] = {
-    -1, message::invalid_path,  message::invalid_drive, message::drive_not_responding,
-    -1, message::path_not_found};
+// The message of each state of the check.
+constexpr int16_t state_messages[] = {message::none,          message::invalid_path,
+                                      message::invalid_drive, message::drive_not_responding,
+                                      message::none,          message::path_not_found};
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // The directory created for the question, while it waits for the answer.
 char* pending_directory = nullptr;
@@ -140,7 +139,7 @@ int16_t check_target_path(const char* path) {
     // The names built on the path add a backslash to one that does not end
     // in one: "C:\RV/\RVTMP" would hold an empty name.
     state = path_state::invalid_path;
-  } else if (upper(work[0]) == install_state.source_drive[0]) {
+  } else if (upcase_char(work[0]) == install_state.source_drive[0]) {
     // The distribution disk itself is no place to install to.
     state = path_state::invalid_drive;
   }

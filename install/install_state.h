@@ -50,6 +50,8 @@ constexpr int16_t illegal_drive = 9;
 constexpr int16_t no_install_drive = 10;
 // Not a table entry: the text and tone are given.
 constexpr int16_t given = -1;
+// No message at all, where a message number may stand: nothing is shown.
+constexpr int16_t none = -2;
 }  // namespace message
 
 // Shows message `number` of the table (text and tone from the table), or

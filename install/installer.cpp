@@ -84,7 +84,7 @@ int16_t ask_selection(void) {
   }
 }
 
-// Up to three attempts of `ask`; after each failure `failure` (if any),
+// Up to three attempts of `ask`; after each failure `failure` (unless none),
 // "Press any key to continue." and a key. True once an attempt succeeds.
 bool three_attempts(int16_t (*ask)(void), int16_t failure) {
   for (int16_t attempt = 1; attempt <= attempts; ++attempt) {
@@ -147,7 +147,7 @@ int install_main(void) {
   }
   for (int16_t disk = 0; disk < disk_count; ++disk) disk_check_files[disk][0] = install_state.source_drive[0];
 
-  if (!three_attempts(ask_path, -1)) {
+  if (!three_attempts(ask_path, message::none)) {
     show_message(message::cannot_create, 0, nullptr);
     return error_end();
   }

@@ -55,24 +55,27 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+size_t utf8_sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
 bool next_utf8_code_point(std::string_view text, size_t& at, char32_t& cp) {
   if (at >= text.size()) return false;
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
-  int extra = 0;
-  char32_t smallest = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    value = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    value = lead & 0x1F, extra = 1, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    value = lead & 0x0F, extra = 2, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    value = lead & 0x07, extra = 3, smallest = 0x10000;
-  } else {
-    return false;
-  }
+  // The lead byte's own bits, and the smallest code point that needs as
+  // many bytes (a smaller one is an overlong form).
+  static constexpr unsigned char lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr char32_t smallest_of[] = {0, 0, 0x80, 0x800, 0x10000};
+  const size_t length = utf8_sequence_length(lead);
+  if (length == 0) return false;
+  const int extra = static_cast<int>(length) - 1;
+  const char32_t smallest = smallest_of[length];
+  char32_t value = lead & lead_bits[length];
   if (at + static_cast<size_t>(extra) >= text.size()) return false;
   for (int i = 1; i <= extra; ++i) {
     const unsigned char b = byte(at + i);

@@ -22,6 +22,11 @@ int cp437_of_code_point(char32_t cp);
 // Appends code point `cp` (below U+10000) to `out` in UTF-8.
 void append_utf8(std::string& out, char32_t cp);
 
+// The bytes of the UTF-8 sequence that `lead` starts: 1 for ASCII, 2 to 4
+// for a lead byte, 0 for a byte no character starts with (a continuation
+// byte, or one UTF-8 never uses).
+size_t utf8_sequence_length(unsigned char lead);
+
 // Reads the code point of UTF-8 `text` at `at` and moves `at` past it;
 // false, leaving `at` as it was, for bytes that are not UTF-8 there
 // (overlong forms, surrogates and a sequence cut off by the end included).

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "host/json_escape.h"
 #include "pc/code_page_437.h"
 
 namespace tinta_palette {
@@ -126,13 +127,6 @@ class Parser {
     return true;
   }
 
-  static int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
   bool string(std::string& out) {
     ++at_;
     for (;;) {
@@ -144,49 +138,10 @@ class Parser {
         out += static_cast<char>(c);
         continue;
       }
-      if (at_ >= text_.size()) return fail("a string that does not end");
-      const char e = text_[at_++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          unsigned cp = 0;
-          for (int i = 0; i < 4; ++i) {
-            const int d = at_ < text_.size() ? hex_digit(text_[at_]) : -1;
-            if (d < 0) return fail("a \\u escape without four hex digits");
-            cp = cp * 16 + static_cast<unsigned>(d);
-            ++at_;
-          }
-          // Kept as UTF-8; a lone surrogate half becomes U+FFFD.
-          if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-          pc::append_utf8(out, cp);
-          break;
-        }
-        default:
-          return fail("an unknown escape in a string");
-      }
+      // The escaped character, kept as UTF-8.
+      char32_t cp = 0;
+      if (const char* problem = host::read_json_escape(text_, at_, cp)) return fail(problem);
+      pc::append_utf8(out, cp);
     }
   }
 

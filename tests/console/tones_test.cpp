@@ -76,16 +76,16 @@ TEST_F(TonesTest, ToneTableScaledBySpeedFactor) {
   const std::vector<Sound> chirp1 = {{669, 25000}, {597, 15162}, {533, 9166}, {475, 5253}, {424, 1666}};
   const std::vector<Sound> chirp2 = {{669, 50000}, {597, 30325}, {533, 18333}, {475, 10507}, {424, 3333}};
   const ToneCase cases[] = {
-      {"tone 1", 1, 1.0f, 1, {{1331, 50000}}, {12000}},
-      {"tone 2", 2, 1.0f, 2, {{1331, 50000}, {1331, 50000}}, {12000, 12000}},
-      {"tone 3", 3, 1.0f, 2, twice(chirp1), {32000, 32000}},
-      {"tone 4", 4, 1.0f, 2, {{1331, 50000}, {887, 50000}}, {24000, 24000}},
-      {"tone 5", 5, 1.0f, 2, {{887, 50000}, {1331, 50000}}, {24000, 24000}},
-      {"tone 3 at factor 2", 3, 2.0f, 2, twice(chirp2), {64000, 64000}},
+      {"tone 1", tone_prompt, 1.0f, 1, {{1331, 50000}}, {12000}},
+      {"tone 2", tone_refusal, 1.0f, 2, {{1331, 50000}, {1331, 50000}}, {12000, 12000}},
+      {"tone 3", tone_chirp, 1.0f, 2, twice(chirp1), {32000, 32000}},
+      {"tone 4", tone_rising, 1.0f, 2, {{1331, 50000}, {887, 50000}}, {24000, 24000}},
+      {"tone 5", tone_falling, 1.0f, 2, {{887, 50000}, {1331, 50000}}, {24000, 24000}},
+      {"tone 3 at factor 2", tone_chirp, 2.0f, 2, twice(chirp2), {64000, 64000}},
       // Durations beyond 16 bits are sounded in full, not cut to the low bits.
-      {"tone 2 at factor 2", 2, 2.0f, 2, {{1331, 100000}, {1331, 100000}}, {24000, 24000}},
-      {"tone 1 at factor 1.5", 1, 1.5f, 1, {{1331, 75000}}, {18000}},
-      {"tone 1 at factor 0.5", 1, 0.5f, 1, {{1331, 25000}}, {6000}},
+      {"tone 2 at factor 2", tone_refusal, 2.0f, 2, {{1331, 100000}, {1331, 100000}}, {24000, 24000}},
+      {"tone 1 at factor 1.5", tone_prompt, 1.5f, 1, {{1331, 75000}}, {18000}},
+      {"tone 1 at factor 0.5", tone_prompt, 0.5f, 1, {{1331, 25000}}, {6000}},
       {"unknown tone 0", 0, 1.0f, 0, {}, {}},
       {"unknown tone 6", 6, 1.0f, 0, {}, {}},
       {"unknown tone -1", -1, 1.0f, 0, {}, {}},
@@ -111,7 +111,7 @@ TEST_F(TonesTest, PitchesDoNotDependOnTheFactor) {
   for (float factor : {0.25f, 1.0f, 3.0f}) {
     sounds.clear();
     speed_factor = factor;
-    play_tone(4);
+    play_tone(tone_rising);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(sounds[0].divisor, 1331) << factor;
     EXPECT_EQ(sounds[1].divisor, 887) << factor;
@@ -125,7 +125,7 @@ TEST_F(TonesTest, HugeFactorIsHeldAtThirtyTwoBits) {
     return 0;
   };
   tone_pause = [](uint32_t passes) { pauses.push_back(passes); };
-  play_tone(1);
+  play_tone(tone_prompt);
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].count, UINT32_MAX);
   EXPECT_EQ(pauses, std::vector<uint32_t>{4294967295u});
@@ -168,7 +168,7 @@ TEST_P(AtSpeed, CalibrationFindsTheFactorOfTheSpeedAndPausesForTwoLoops) {
 
 TEST_P(AtSpeed, EveryToneLastsItsCountsOfPasses) {
   calibrate_speed();
-  for (int16_t tone = 1; tone <= 5; ++tone) {
+  for (int16_t tone = tone_prompt; tone <= tone_falling; ++tone) {
     pc::machine().pit_speaker.reset(&pc::machine().clock, &pc::machine().observers);
     sounds.clear();
     pauses.clear();

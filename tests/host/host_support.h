@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/json_escape.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
@@ -67,44 +68,10 @@ inline bool parse_json_line(const std::string& line,
       char c = line[i++];
       if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c == '\\') {
-        if (i >= line.size()) return false;
-        const char e = line[i++];
-        switch (e) {
-          case '"':
-            out += '"';
-            break;
-          case '\\':
-            out += '\\';
-            break;
-          case '/':
-            out += '/';
-            break;
-          case 'b':
-            out += '\b';
-            break;
-          case 'f':
-            out += '\f';
-            break;
-          case 'n':
-            out += '\n';
-            break;
-          case 'r':
-            out += '\r';
-            break;
-          case 't':
-            out += '\t';
-            break;
-          case 'u': {
-            if (i + 4 > line.size()) return false;
-            const unsigned long v = std::stoul(line.substr(i, 4), nullptr, 16);
-            if (v > 0xFF) return false;
-            out += static_cast<char>(v);
-            i += 4;
-            break;
-          }
-          default:
-            return false;
-        }
+        // The trace writes bytes as \u00XX: each stands for its byte.
+        char32_t cp = 0;
+        if (host::read_json_escape(line, i, cp) || cp > 0xFF) return false;
+        out += static_cast<char>(cp);
       } else {
         out += c;
       }

@@ -7,6 +7,7 @@
 
 #include "machine_test_support.h"
 #include "pc/machine.h"
+#include "pc/timer_ports.h"
 
 namespace {
 
@@ -113,9 +114,9 @@ TEST_F(Clocks, BiosTicksAreTheTicksOfTheDosTime) {
 TEST_F(Clocks, ChannelZeroCountRunsDownOncePerTick) {
   start_at(5000);
   auto read_count = [] {
-    outp(0x43, 0x00);
-    int low = inp(0x40);
-    return low | inp(0x40) << 8;
+    outp(timer::control_port, timer::latch_channel0);
+    int low = inp(timer::channel0_port);
+    return low | inp(timer::channel0_port) << 8;
   };
   auto fine = [&] {
     REGS t = call(0x1A, 0x0000);
@@ -134,10 +135,10 @@ TEST_F(Clocks, ChannelZeroCountRunsDownOncePerTick) {
   }
   // A latched count stays while time passes until both bytes are read.
   const int at_latch = clock().channel0_count();
-  outp(0x43, 0x00);
-  int low = inp(0x40);
+  outp(timer::control_port, timer::latch_channel0);
+  int low = inp(timer::channel0_port);
   clock().advance_us(20000);
-  int high = inp(0x40);
+  int high = inp(timer::channel0_port);
   EXPECT_EQ(high << 8 | low, at_latch);
   EXPECT_NE(read_count(), at_latch) << "the next latch takes the count anew";
 }

@@ -5,6 +5,7 @@
 
 #include "machine_test_support.h"
 #include "pc/machine.h"
+#include "pc/timer_ports.h"
 #include "tests/support/case_names.h"
 
 namespace {
@@ -15,6 +16,11 @@ using pc_test::RecordingObserver;
 using pc_test::uncharged::inp;
 using pc_test::uncharged::outp;
 
+// Both bits of port 61h that sound the speaker, and the port as a reset
+// leaves it (the bits above them set).
+constexpr uint8_t sound_bits = timer::speaker_gate | timer::speaker_data;
+constexpr uint8_t port61_at_reset = 0x30;
+
 class Speaker : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,24 +28,24 @@ class Speaker : public ::testing::Test {
     pc::machine().observers.attach(&seen);
   }
   static void load_divisor(uint16_t d) {
-    outp(0x43, 0xB6);
-    outp(0x42, d & 0xFF);
-    outp(0x42, d >> 8);
+    outp(timer::control_port, timer::channel2_square_wave);
+    outp(timer::channel2_port, d & 0xFF);
+    outp(timer::channel2_port, d >> 8);
   }
   pc::PitSpeaker& speaker() { return pc::machine().pit_speaker; }
   RecordingObserver seen;
 };
 
 TEST_F(Speaker, ToneIsOneStretchInPcTime) {
-  EXPECT_EQ(inp(0x61), 0x30);
+  EXPECT_EQ(inp(timer::speaker_port), port61_at_reset);
   load_divisor(1331);
   EXPECT_EQ(speaker().divisor(), 1331);
   const uint64_t t0 = pc::machine().clock.now_us();
-  int v = inp(0x61);
-  outp(0x61, v | 3);
+  int v = inp(timer::speaker_port);
+  outp(timer::speaker_port, v | sound_bits);
   EXPECT_TRUE(speaker().sounding());
   pc::machine().clock.advance_us(12500);
-  outp(0x61, v);
+  outp(timer::speaker_port, v);
   EXPECT_FALSE(speaker().sounding());
   ASSERT_EQ(speaker().stretches().size(), 1u);
   const pc::SpeakerStretch& s = speaker().stretches()[0];
@@ -60,9 +66,9 @@ TEST_F(Speaker, KeepsOnlyTheLatestStretches) {
   load_divisor(1331);
   const size_t beeps = pc::PitSpeaker::max_kept_stretches + 10;
   for (size_t i = 0; i < beeps; ++i) {
-    outp(0x61, 0x33);
+    outp(timer::speaker_port, port61_at_reset | sound_bits);
     pc::machine().clock.advance_us(1);
-    outp(0x61, 0x30);
+    outp(timer::speaker_port, port61_at_reset);
     pc::machine().clock.advance_us(1);
   }
   ASSERT_EQ(speaker().stretches().size(), pc::PitSpeaker::max_kept_stretches);
@@ -82,17 +88,17 @@ class SpeakerGate : public Speaker, public ::testing::WithParamInterface<GateCas
 
 TEST_P(SpeakerGate, OtherBitsOfPort61AreKept) {
   const GateCase& c = GetParam();
-  outp(0x61, c.start);
+  outp(timer::speaker_port, c.start);
   load_divisor(2000);
-  int v = inp(0x61);
+  int v = inp(timer::speaker_port);
   EXPECT_EQ(v, c.start);
-  outp(0x61, v | 3);
+  outp(timer::speaker_port, v | sound_bits);
   pc::machine().clock.advance_us(100);
-  outp(0x61, v);
-  EXPECT_EQ(inp(0x61), c.start);
+  outp(timer::speaker_port, v);
+  EXPECT_EQ(inp(timer::speaker_port), c.start);
   EXPECT_EQ(speaker().port61(), c.start);
   EXPECT_EQ(speaker().stretches().size(), c.stretches);
-  EXPECT_EQ(speaker().sounding(), (c.start & 3) == 3);
+  EXPECT_EQ(speaker().sounding(), (c.start & sound_bits) == sound_bits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SpeakerGate,
@@ -106,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SpeakerGate,
 TEST_F(Speaker, OneGateBitAloneIsSilent) {
   load_divisor(500);
   for (uint8_t v : {0x01, 0x02, 0x31, 0x32}) {
-    outp(0x61, v);
+    outp(timer::speaker_port, v);
     EXPECT_FALSE(speaker().sounding()) << int(v);
   }
   EXPECT_TRUE(speaker().stretches().empty());
@@ -115,13 +121,13 @@ TEST_F(Speaker, OneGateBitAloneIsSilent) {
 
 TEST_F(Speaker, NewDivisorWhileSoundingStartsAnotherStretch) {
   load_divisor(1000);
-  outp(0x61, 0x33);
+  outp(timer::speaker_port, port61_at_reset | sound_bits);
   pc::machine().clock.advance_us(300);
   load_divisor(1000);  // the same divisor again is no change
   pc::machine().clock.advance_us(200);
   load_divisor(0);  // 0 stands for 65536
   pc::machine().clock.advance_us(700);
-  outp(0x61, 0x30);
+  outp(timer::speaker_port, port61_at_reset);
   ASSERT_EQ(speaker().stretches().size(), 2u);
   const auto& first = speaker().stretches()[0];
   const auto& second = speaker().stretches()[1];
@@ -137,11 +143,11 @@ TEST_F(Speaker, NewDivisorWhileSoundingStartsAnotherStretch) {
 
 TEST_F(Speaker, LowByteAloneDoesNotEndATone) {
   load_divisor(0x1234);
-  outp(0x61, 0x33);
-  outp(0x43, 0xB6);
-  outp(0x42, 0x78);  // half a divisor: nothing yet
+  outp(timer::speaker_port, port61_at_reset | sound_bits);
+  outp(timer::control_port, timer::channel2_square_wave);
+  outp(timer::channel2_port, 0x78);  // half a divisor: nothing yet
   EXPECT_TRUE(speaker().stretches().empty());
-  outp(0x42, 0x56);
+  outp(timer::channel2_port, 0x56);
   ASSERT_EQ(speaker().stretches().size(), 1u);
   EXPECT_EQ(speaker().stretches()[0].divisor, 0x1234);
   EXPECT_EQ(speaker().divisor(), 0x5678);
@@ -149,11 +155,11 @@ TEST_F(Speaker, LowByteAloneDoesNotEndATone) {
 
 TEST_F(Speaker, ResetSilencesAndForgets) {
   load_divisor(900);
-  outp(0x61, 0x33);
+  outp(timer::speaker_port, port61_at_reset | sound_bits);
   pc::machine().reset();
   EXPECT_FALSE(speaker().sounding());
   EXPECT_TRUE(speaker().stretches().empty());
-  EXPECT_EQ(inp(0x61), 0x30);
+  EXPECT_EQ(inp(timer::speaker_port), port61_at_reset);
 }
 
 }  // namespace
