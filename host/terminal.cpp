@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/disk_key.h"
 #include "host/pc_time.h"
@@ -187,6 +188,12 @@ class TerminalHost : public FrontEnd {
   // most `timeout_ms` for it.
   void read_keys(int timeout_ms);
   void deliver(const std::vector<int>& keys);
+  // Standard input failed (errno tells why): what was typed is delivered,
+  // and no key will come any more.
+  void input_failed(std::vector<int>& keys);
+  // No key will ever come: says why on stderr ("keyboard input ended", or
+  // the failure) and ends the program with status 2.
+  [[noreturn]] void end_of_input();
 
   ScriptPlayer& script_;
   PcTime time_{true};
@@ -194,6 +201,7 @@ class TerminalHost : public FrontEnd {
   TerminalKeyDecoder decoder_;
   bool raw_ = false;
   bool input_ended_ = false;
+  std::string input_error_;  // why standard input failed; empty: it ended
 };
 
 void TerminalHost::deliver(const std::vector<int>& keys) {
@@ -209,24 +217,29 @@ void TerminalHost::deliver(const std::vector<int>& keys) {
 }
 
 void TerminalHost::read_keys(int timeout_ms) {
-  if (input_ended_) {
-    std::fputs("keyboard input ended\n", stderr);
-    throw pc::ProgramExit{2};
-  }
+  if (input_ended_) end_of_input();
   std::vector<int> keys;
   int wait = timeout_ms;
   for (;;) {
     pollfd fd{0, POLLIN, 0};
     const int ready = ::poll(&fd, 1, decoder_.has_pending() ? escape_wait_ms : wait);
     if (ready < 0 && errno == EINTR) break;
-    if (ready <= 0) {
+    if (ready < 0) {
+      input_failed(keys);
+      break;
+    }
+    if (ready == 0) {
       decoder_.flush(keys);
       break;
     }
     unsigned char buf[64];
     const ssize_t n = ::read(0, buf, sizeof buf);
-    if (n <= 0) {
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n < 0) {
+      input_failed(keys);
+      break;
+    }
+    if (n == 0) {
       // End of input: what was typed is delivered; the next wait ends the
       // program, as no key will ever come.
       decoder_.flush(keys);
@@ -238,10 +251,21 @@ void TerminalHost::read_keys(int timeout_ms) {
     wait = 0;
   }
   deliver(keys);
-  if (keys.empty() && input_ended_) {
+  if (keys.empty() && input_ended_) end_of_input();
+}
+
+void TerminalHost::input_failed(std::vector<int>& keys) {
+  input_error_ = std::strerror(errno);
+  decoder_.flush(keys);
+  input_ended_ = true;
+}
+
+void TerminalHost::end_of_input() {
+  if (input_error_.empty())
     std::fputs("keyboard input ended\n", stderr);
-    throw pc::ProgramExit{2};
-  }
+  else
+    std::fprintf(stderr, "keyboard input failed: %s\n", input_error_.c_str());
+  throw pc::ProgramExit{2};
 }
 
 }  // namespace

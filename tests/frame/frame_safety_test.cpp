@@ -162,6 +162,36 @@ TEST(Retrace, DrawStartsInTheNextRetrace) {
   EXPECT_EQ(screen_vga().plane_byte(0, 0), 0);
 }
 
+// A processor wired to no clock: PC time stands still and the status never
+// changes. Both the full and the delta draw give up the wait after their
+// bounded reads and draw all the same.
+TEST(Retrace, AClockThatStandsStillEndsTheWait) {
+  struct Case {
+    const char* name;
+    Bytes header;
+    Bytes draw;
+    uint8_t first_byte;
+  };
+  const Case cases[] = {
+      {"full", full_frame(1, 1, 0, runs_of(0x5A, 38400)), full_frame(1, 1, 0, runs_of(0x5A, 38400)), 0x5A},
+      {"delta", delta_header(1, 1, 0), Bytes{0, 0, 0, 0x81, 0x3C}, 0x3C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_pc();
+    pc::Machine& m = pc::machine();
+    while (m.in_vertical_retrace()) m.clock.advance_us(10);
+    call(c.header, frame::query_kind);
+    m.cpu.reset(nullptr);
+    const uint64_t start_ns = m.clock.now_ns();
+    EXPECT_EQ(call(c.draw, 32), 0);
+    EXPECT_EQ(m.clock.now_ns(), start_ns);
+    EXPECT_FALSE(m.in_vertical_retrace());
+    EXPECT_EQ(screen_vga().plane_byte(0, 0), c.first_byte);
+    m.cpu.reset(&m, m.options().cpu_speed);
+  }
+}
+
 TEST(Retrace, DrawInsideARetraceStartsAtOnce) {
   fresh_pc();
   pc::Machine& m = pc::machine();

@@ -3,7 +3,9 @@
 // the keys, waits in PC time (and in the host's on a paced front end), the
 // end of the script, a front end's own keyboard after it, disk changes and
 // shots.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -199,6 +201,49 @@ TEST_F(FrontEndTest, AFrontEndWithAKeyboardGoesOnToItAfterTheScript) {
   EXPECT_EQ(host.own_reads, 0);
   EXPECT_EQ(getch(), 'R');
   EXPECT_EQ(host.own_reads, 1);
+}
+
+// Standard input that ends, or that fails, ends the program on the
+// terminal with status 2 and a line that says which: a failure is told
+// with its reason, not taken for the end of the keys.
+TEST_F(FrontEndTest, TheTerminalSaysWhyNoKeyWillCome) {
+  host_test::ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string input;  // opened as standard input
+    int flags;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the end of the input", "/dev/null", O_RDONLY, "keyboard input ended\n"},
+      {"a directory", dir.path().string(), O_RDONLY, "keyboard input failed: Is a directory\n"},
+      {"open for writing only", "/dev/null", O_WRONLY, "keyboard input failed: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    const int input = ::open(c.input.c_str(), c.flags);
+    ASSERT_GE(input, 0);
+    ::dup2(input, 0);
+    ::close(input);
+    ScriptPlayer player;
+    const auto terminal = host::create_terminal_host(host::HostOptions{}, player);
+    pc::machine().host = terminal.get();
+    testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+      for (int i = 0; i < 10; ++i) pc::machine().wait_for_input(10);
+    } catch (const pc::ProgramExit& e) {
+      status = e.status;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    pc::machine().host = nullptr;
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(said, c.said);
+  }
 }
 
 TEST_F(FrontEndTest, ADiskChangeInTheScriptIsMadeThereAndTypesNothing) {
