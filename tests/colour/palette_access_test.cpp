@@ -39,30 +39,39 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeCheck,
 
 using support::point_palette_register;
 
+// Whatever the palette register showed before (the mode's default DAC
+// register, one it was moved to, its own after an earlier write), the call
+// points it at its own DAC register and gives that the colour: the palette
+// register first, then the colour register, both every time.
 TEST_F(ColourFixture, SetDacRegisterPointsThePaletteRegisterAtItsOwnDacRegister) {
-  // In mode 18, palette register 6 starts out showing DAC register 20.
-  ASSERT_EQ(pc::machine().vga.palette(6), 0x14);
-  set_dac_register(6, 10, 20, 30);
-  EXPECT_EQ(pc::machine().vga.palette(6), 6);
-  const pc::Rgb6 c = pc::machine().vga.colour_of(6);
-  EXPECT_EQ(c.r, 10);
-  EXPECT_EQ(c.g, 20);
-  EXPECT_EQ(c.b, 30);
-  // The palette register first, then the colour register.
-  const std::vector<Write> expected{{Write::palette, 6, 6, 0, 0}, {Write::dac, 6, 10, 20, 30}};
-  EXPECT_EQ(recorder.writes, expected);
-}
-
-TEST_F(ColourFixture, SetDacRegisterRepointsARegisterMovedElsewhere) {
-  point_palette_register(4, 50);
-  recorder.writes.clear();
-  set_dac_register(4, 1, 2, 3);
-  EXPECT_EQ(pc::machine().vga.palette(4), 4);
-  const pc::Rgb6 c = pc::machine().vga.colour_of(4);
-  EXPECT_EQ(c.r, 1);
-  EXPECT_EQ(c.g, 2);
-  EXPECT_EQ(c.b, 3);
-  EXPECT_EQ(recorder.writes.size(), 2u);
+  struct Case {
+    const char* name;
+    void (*before)();
+    int16_t reg;
+    int shown_before;  // the DAC register the palette register showed
+    int16_t red, green, blue;
+  };
+  const Case cases[] = {
+      {"as mode 18 leaves it", [] {}, 6, 0x14, 10, 20, 30},
+      {"moved elsewhere", [] { point_palette_register(4, 50); }, 4, 50, 1, 2, 3},
+      {"written before", [] { set_dac_register(9, 63, 0, 0); }, 9, 9, 0, 63, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_in_mode(18);
+    c.before();
+    ASSERT_EQ(pc::machine().vga.palette(c.reg), c.shown_before);
+    recorder.writes.clear();
+    set_dac_register(c.reg, c.red, c.green, c.blue);
+    EXPECT_EQ(pc::machine().vga.palette(c.reg), c.reg);
+    const pc::Rgb6 colour = pc::machine().vga.colour_of(c.reg);
+    EXPECT_EQ(colour.r, c.red);
+    EXPECT_EQ(colour.g, c.green);
+    EXPECT_EQ(colour.b, c.blue);
+    const std::vector<Write> expected{{Write::palette, c.reg, c.reg, 0, 0},
+                                      {Write::dac, c.reg, c.red, c.green, c.blue}};
+    EXPECT_EQ(recorder.writes, expected);
+  }
 }
 
 // Register and components travel as 16-bit values of which only the low
@@ -83,17 +92,6 @@ TEST_F(ColourFixture, SetDacRegisterPassesOnlyTheLowBytes) {
                                       {Write::dac, c.want_reg, c.want_red, c.want_green, c.want_blue}};
     EXPECT_EQ(recorder.writes, expected) << "register " << c.reg;
   }
-}
-
-TEST_F(ColourFixture, SecondWriteOfARegisterWins) {
-  set_dac_register(9, 63, 0, 0);
-  set_dac_register(9, 0, 63, 7);
-  const pc::Rgb6 c = pc::machine().vga.colour_of(9);
-  EXPECT_EQ(c.r, 0);
-  EXPECT_EQ(c.g, 63);
-  EXPECT_EQ(c.b, 7);
-  // Both calls are made every time, also when nothing changes.
-  EXPECT_EQ(recorder.writes.size(), 4u);
 }
 
 TEST_F(ColourFixture, UntouchedRegistersKeepTheModeDefaults) {

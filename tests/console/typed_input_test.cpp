@@ -284,32 +284,40 @@ TEST_F(SteppingTest, StepWithinStaysInsideItsBounds) {
   }
 }
 
-TEST_F(SteppingTest, StepScaledUpAddsThenRefusesAtTheTop) {
-  int32_t value = 1000;
-  for (int i = 1; i <= 16; ++i) {
-    step_scaled(0, &value);
-    EXPECT_EQ(value, 1000 + 250 * i) << "up " << i;
+// Up from 1000 at position 10: a quarter of 1000 added each step up to
+// 5000; down from 1024: halved each step down to 2. One step more at either
+// end is refused with tone 2 and changes nothing.
+TEST_F(SteppingTest, StepScaledGoesToItsEndThenRefuses) {
+  struct Case {
+    const char* name;
+    int16_t direction;
+    int32_t start;
+    int steps;
+    int32_t (*after)(int step);
+    int32_t end;
+    int16_t end_position;
+  };
+  const Case cases[] = {
+      {"up", 0, 1000, 16, [](int i) { return 1000 + 250 * i; }, 5000, 26},
+      {"down", 1, 1024, 9, [](int i) { return 1024 >> i; }, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::machine().reset();
+    scale_step = 10;
+    int32_t value = c.start;
+    for (int i = 1; i <= c.steps; ++i) {
+      step_scaled(c.direction, &value);
+      EXPECT_EQ(value, c.after(i)) << "step " << i;
+    }
+    EXPECT_EQ(value, c.end);
+    EXPECT_EQ(scale_step, c.end_position);
+    EXPECT_EQ(refusal_beeps(), 0);
+    step_scaled(c.direction, &value);
+    EXPECT_EQ(value, c.end);
+    EXPECT_EQ(scale_step, c.end_position);
+    EXPECT_EQ(refusal_beeps(), 1);
   }
-  EXPECT_EQ(scale_step, 26);
-  EXPECT_EQ(refusal_beeps(), 0);
-  step_scaled(0, &value);
-  EXPECT_EQ(value, 5000);
-  EXPECT_EQ(scale_step, 26);
-  EXPECT_EQ(refusal_beeps(), 1);
-}
-
-TEST_F(SteppingTest, StepScaledDownHalvesThenRefusesAtTheBottom) {
-  int32_t value = 1024;
-  for (int i = 1; i <= 9; ++i) {
-    step_scaled(1, &value);
-    EXPECT_EQ(value, 1024 >> i) << "down " << i;
-  }
-  EXPECT_EQ(scale_step, 1);
-  EXPECT_EQ(refusal_beeps(), 0);
-  step_scaled(1, &value);
-  EXPECT_EQ(value, 2);
-  EXPECT_EQ(scale_step, 1);
-  EXPECT_EQ(refusal_beeps(), 1);
 }
 
 TEST_F(SteppingTest, StepScaledChangesRuleAtPositionTen) {

@@ -113,14 +113,41 @@ TEST(Pacer, AfterAWaitPcTimeIsWhereTheHostsClockStands) {
   EXPECT_EQ(pacer.due(700 + 80 * ms_ns), time.now() + 30ms);
 }
 
+// The steady clock and its real sleep, with every sleep asked of it: until
+// when, and when it woke.
+class RecordedSteadyTime : public host::HostTime {
+ public:
+  struct Sleep {
+    time_point until, woke;
+  };
+  time_point now() const override { return host::steady_host_time().now(); }
+  void sleep_until(time_point t) override {
+    host::steady_host_time().sleep_until(t);
+    sleeps.push_back({t, now()});
+  }
+  std::vector<Sleep> sleeps;
+};
+
 TEST(Pacer, RealSleepsKeepPcTimeWithTheSteadyClock) {
   // On the real clock: a processor that runs 30 ms of PC time in slices of
-  // 1 ms cannot finish before about 30 ms minus the lead have passed.
-  Pacer pacer;
-  const auto start = std::chrono::steady_clock::now();
+  // 1 ms sleeps, never past the moment the PC time it has run is due on the
+  // host's clock, is never woken before it asked, and so cannot finish
+  // before about 30 ms minus the lead have passed.
+  RecordedSteadyTime time;
+  Pacer pacer(time);
+  const auto start = time.now();
   pacer.start(0);
-  for (uint64_t pc = ms_ns; pc <= 30 * ms_ns; pc += ms_ns) pacer.pace(pc);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms - Pacer::max_lead);
+  size_t checked = 0;
+  for (uint64_t pc = ms_ns; pc <= 30 * ms_ns; pc += ms_ns) {
+    pacer.pace(pc);
+    for (; checked < time.sleeps.size(); ++checked) {
+      const RecordedSteadyTime::Sleep& s = time.sleeps[checked];
+      EXPECT_LE(s.until, start + std::chrono::nanoseconds(pc)) << "at PC time " << pc;
+      EXPECT_GE(s.woke, s.until);
+    }
+  }
+  EXPECT_FALSE(time.sleeps.empty());
+  EXPECT_GE(time.now() - start, 30ms - Pacer::max_lead);
 }
 
 }  // namespace

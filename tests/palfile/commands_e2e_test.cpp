@@ -112,15 +112,27 @@ TEST(SavePalette, DescriptorRules) {
   // byte Ctrl-Z, where every text read of the file would stop.
   auto run = drive.run("wnew<Enter><Esc><Enter>bad<code 10>x<Enter>kbad<code 26>x<Enter>kok<Enter>q");
   EXPECT_EQ(drive.get("NEW"), record("OK", startup_palette()));
-  auto tones = run.tones_after_keys();
-  ASSERT_GE(tones.size(), 21u);
-  EXPECT_EQ(tones[4], 1);   // Enter on the name: the descriptor prompt
-  EXPECT_EQ(tones[5], 3);   // Esc: refusal, prompt again
-  EXPECT_EQ(tones[6], 3);   // Enter on the empty field: the same
-  EXPECT_EQ(tones[12], 2);  // Enter on BAD<LF>X: message 4
-  EXPECT_EQ(tones[13], 1);  // any key: the prompt again
-  EXPECT_EQ(tones[19], 2);  // Enter on BAD<Ctrl-Z>X: message 4
-  EXPECT_EQ(tones[20], 1);  // any key: the prompt again
+  // The tone events after each key the program took, every key of the run
+  // in order: a tone 1 is one event, a tone 2 two.
+  const std::vector<int> tones = {
+      1,           // W: the name prompt
+      0, 0, 0,     // N E W typed
+      1,           // Enter on the name: the descriptor prompt
+      3,           // Esc: refusal, prompt again
+      3,           // Enter on the empty field: the same
+      0, 0, 0, 0,  // B A D and the line feed typed
+      0,           // X typed
+      2,           // Enter on BAD<LF>X: message 4
+      1,           // any key (K): the prompt again
+      0, 0, 0, 0,  // B A D and Ctrl-Z typed
+      0,           // X typed
+      2,           // Enter on BAD<Ctrl-Z>X: message 4
+      1,           // any key (K): the prompt again
+      0, 0,        // O K typed
+      0,           // Enter: saved
+      0,           // Q
+  };
+  EXPECT_EQ(run.tones_after_keys(), tones);
 }
 
 TEST(SavePalette, NameIsCutAtItsFirstBlank) {

@@ -485,19 +485,15 @@ TEST_F(XvfbTest, AltEnterThereAndBackLeavesThePictureInPlace) {
 }
 
 TEST_F(XvfbTest, TheTitleNamesTheColourUnderThePointer) {
-  // Bar 1's colour at the start, with its DAC values.
-  bar_colour(0.0f);
-  const pc::Vga& vga = pc::machine().vga;
-  const int dac = vga.dac_index_of(1);
-  const pc::Rgb6 c = vga.dac(dac);
-  char expected[96];
-  std::snprintf(expected, sizeof expected, "TINTA  reg 1 \u2192 DAC %d  (%d,%d,%d)  #%02X%02X%02X", dac, c.r,
-                c.g, c.b, pc::dac_to_8bit(c.r), pc::dac_to_8bit(c.g), pc::dac_to_8bit(c.b));
+  // Bar 1 at the start: hue 0, lightness and saturation 0.5, which the
+  // colour routine makes 15, 15, 31 in DAC register 1 (the default one of
+  // palette register 1); 8-bit 61, 61, 125.
+  const std::string expected = "TINTA  reg 1 \u2192 DAC 1  (15,15,31)  #3D3D7D";
+  const uint32_t bar = 0x3D3D7D;
 
   start_tinta();
   const unsigned long w = find_window();
   ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
-  const uint32_t bar = bar_colour(0.0f);
   ASSERT_EQ(wait_for_bar(w, bar), bar);
   int width = 0, height = 0;
   ASSERT_TRUE(display_.window_size(w, width, height));
