@@ -1,11 +1,14 @@
 // Speed of the graphics library's heavy operations in mode 12h (a screen
 // of text, a full-screen fill, saving and restoring the command panel's
-// area) and of turning a 640x480 frame into a picture.
+// area) and of turning a 640x480 frame into a picture, the fill and the
+// picture each beside a plain memory operation of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
 #include "pc/screen_render.h"
@@ -31,16 +34,25 @@ void BM_GraphTextFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphTextFullScreen)->Unit(benchmark::kMicrosecond);
 
-void BM_GraphFilledScreen(benchmark::State& state) {
+// The whole screen filled, replacing every pixel: 38,400 addresses of four
+// planes, 153,600 plane bytes, against a memset of as many bytes.
+void BM_FullScreenFill(benchmark::State& state) {
   start_mode18();
   short colour = 0;
-  for (auto _ : state) {
-    gr_setcolor(colour);
-    colour = static_cast<short>((colour + 1) & 15);
-    gr_rectangle(GR_FILL, 0, 0, 639, 479);
-  }
+  std::vector<uint8_t> plain(4 * 38400);
+  bench::side_by_side(
+      state,
+      [&] {
+        gr_setcolor(colour);
+        colour = static_cast<short>((colour + 1) & 15);
+        gr_rectangle(GR_FILL, 0, 0, 639, 479);
+      },
+      [&] {
+        std::memset(plain.data(), colour, plain.size());
+        benchmark::ClobberMemory();
+      });
 }
-BENCHMARK(BM_GraphFilledScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenFill)->Unit(benchmark::kMicrosecond);
 
 void BM_GraphPanelImage(benchmark::State& state) {
   start_mode18();
@@ -56,7 +68,9 @@ void BM_GraphPanelImage(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphPanelImage)->Unit(benchmark::kMicrosecond);
 
-void BM_RenderScreen640x480(benchmark::State& state) {
+// The 640x480 picture of a screen of colour bars and text, 1,228,800 bytes
+// of RGB, against a memcpy of as many bytes.
+void BM_RenderPlanesToRgb(benchmark::State& state) {
   start_mode18();
   for (short i = 1; i <= 15; ++i) {
     gr_setcolor(i);
@@ -64,12 +78,19 @@ void BM_RenderScreen640x480(benchmark::State& state) {
   }
   gr_outtext("Register   :  7    ");
   pc::Picture picture;
-  for (auto _ : state) {
-    pc::render_screen(pc::machine(), picture);
-    benchmark::DoNotOptimize(picture.rgb.data());
-  }
-  state.SetItemsProcessed(state.iterations() * 640 * 480);
+  pc::render_screen(pc::machine(), picture);
+  std::vector<uint32_t> from(640 * 480, 0x123456), to(640 * 480);
+  bench::side_by_side(
+      state,
+      [&] {
+        pc::render_screen(pc::machine(), picture);
+        benchmark::DoNotOptimize(picture.rgb.data());
+      },
+      [&] {
+        std::memcpy(to.data(), from.data(), to.size() * sizeof to[0]);
+        benchmark::ClobberMemory();
+      });
 }
-BENCHMARK(BM_RenderScreen640x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPlanesToRgb)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

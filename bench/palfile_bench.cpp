@@ -1,8 +1,12 @@
-// Times of the palette file commands on the largest library file the format
-// allows (65,535 bytes): the whole load command, its reading and checking
-// alone, and a save that replaces one record (which writes the file beside
-// itself, syncs it to disk and puts it in place).
+// The palette file commands on library files from 1 byte to the largest
+// the format allows (65,535 bytes), each beside a plain host program doing
+// the least the same file needs, in the same run: the load command (the
+// name typed, the first record chosen, its registers set) against fgetc and
+// sscanf of every line; the save that replaces a record against a write,
+// fsync and rename of the same bytes. Besides, the load's reading and
+// checking alone on the largest file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/side_by_side.h"
 #include "console/display_metrics.h"
 #include "console/tones.h"
 #include "editor/shared_state.h"
@@ -33,30 +38,35 @@ std::string head(const std::string& name) {
          std::string(44, '=') + "\r\n";
 }
 
-// Records as the save command writes them from the table, then one record
-// whose descriptor and register lines fill the file to exactly 65,535 bytes.
-std::string largest_library() {
-  std::string record;
+std::string record(const std::string& name) {
+  std::string text = head(name);
+  for (int r = 1; r <= 14; ++r)
+    text += register_line(r, palette_table[r].hue, palette_table[r].lightness, palette_table[r].saturation);
+  return text + "end\r\n";
+}
+
+// A library of exactly `size` bytes: records as the save command writes
+// them from the table, then one whose descriptor and register lines make
+// up the rest. Below the size of one record, a file of that many bytes
+// that is no library at all.
+std::string library_of_size(size_t size) {
+  if (size < 2 * record("RECORD 0").size()) return std::string(size, 'x');
   std::string text;
   for (int n = 0;; ++n) {
-    record = head("RECORD " + std::to_string(n));
-    for (int r = 1; r <= 14; ++r)
-      record +=
-          register_line(r, palette_table[r].hue, palette_table[r].lightness, palette_table[r].saturation);
-    record += "end\r\n";
-    if (text.size() + 2 * record.size() >= 65535) break;
-    text += record;
+    const std::string next = record("RECORD " + std::to_string(n));
+    if (text.size() + 2 * next.size() >= size) break;
+    text += next;
   }
-  size_t rest = 65535 - text.size();
+  size_t rest = size - text.size();
   size_t m = (rest - 118) / 47, d = rest - 118 - 47 * m;
   std::string last = head(std::string(d, 'Z'));
   for (size_t i = 0; i < m; ++i) last += register_line(static_cast<int>(i % 14) + 1, 0.5, 0.5, 0.5);
   return text + last + "end\r\n";
 }
 
-// A PC in the editor's graphics mode with a scratch drive holding BIG.
+// A PC in the editor's graphics mode with a scratch drive holding LIB.
 struct Setup {
-  Setup() {
+  explicit Setup(size_t size) {
     char pattern[] = "/tmp/palbench-XXXXXX";
     dir = mkdtemp(pattern);
     pc::MachineOptions options;
@@ -66,35 +76,70 @@ struct Setup {
     display_type = 1;
     speed_factor = 0.0f;  // silent, instant tones: the commands' own work is timed
     for (int r = 1; r <= 14; ++r) palette_table[r] = {r / 15.0f, 0.5f, 0.5f};
-    contents = largest_library();
-    std::ofstream(dir + "/BIG", std::ios::binary) << contents;
+    contents = library_of_size(size);
+    std::ofstream(path(), std::ios::binary) << contents;
   }
   ~Setup() {
-    unlink((dir + "/BIG").c_str());
+    unlink(path().c_str());
+    unlink((dir + "/PLAIN").c_str());
     rmdir(dir.c_str());
     pc::machine().reset();
   }
+  std::string path() const { return dir + "/LIB"; }
   void type(const std::string& keys) {
     for (unsigned char c : keys) pc::machine().keyboard.push_char(c);
   }
   std::string dir, contents;
 };
 
-void BM_LoadLargestFile(benchmark::State& state) {
-  Setup setup;
-  char returned[file_name_size] = "";
-  for (auto _ : state) {
-    setup.type("BIG\r\r");  // the name, then the first record in the list
-    load_palette("", returned);
+// The least a C program does to read a library: every character by fgetc,
+// every line by sscanf.
+void fgetc_and_sscanf(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return;
+  char line[96];
+  size_t n = 0;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c != '\n' && n + 1 < sizeof line) {
+      line[n++] = static_cast<char>(c);
+      continue;
+    }
+    line[n] = 0;
+    n = 0;
+    int r = 0;
+    float h = 0, l = 0, s = 0;
+    benchmark::DoNotOptimize(std::sscanf(line, "%d %f %f %f", &r, &h, &l, &s));
   }
-  state.SetLabel(std::to_string(setup.contents.size()) + " bytes");
+  std::fclose(f);
 }
-BENCHMARK(BM_LoadLargestFile)->Unit(benchmark::kMicrosecond);
+
+void BM_LibraryLoad(benchmark::State& state) {
+  Setup setup(static_cast<size_t>(state.range(0)));
+  const bool library = setup.contents.size() > 1000;
+  char returned[file_name_size] = "";
+  bench::side_by_side(
+      state,
+      [&] {
+        // The name, then the first record in the list; a file that is no
+        // library is answered by a message, and Esc ends the command.
+        setup.type(library ? "LIB\r\r" : "LIB\r\r\x1b");
+        load_palette("", returned);
+      },
+      [&] { fgetc_and_sscanf(setup.path()); });
+}
+BENCHMARK(BM_LibraryLoad)
+    ->Arg(1)
+    ->Arg(1800)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(65535)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ReadCheckAndScanLargestFile(benchmark::State& state) {
-  Setup setup;
+  Setup setup(65535);
   for (auto _ : state) {
-    library_file = dos_fopen("BIG", "rt");
+    library_file = dos_fopen("LIB", "rt");
     is_palette_file();
     int32_t n = read_library();
     bool ok = library_well_formed(library_text, static_cast<size_t>(n));
@@ -107,16 +152,32 @@ void BM_ReadCheckAndScanLargestFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadCheckAndScanLargestFile)->Unit(benchmark::kMicrosecond);
 
-void BM_ReplaceRecordSave(benchmark::State& state) {
-  Setup setup;
-  char returned[file_name_size] = "";
-  for (auto _ : state) {
-    // Modify, replace a record, the first one, keeping its name: the file
-    // comes out as it was, ready for the next round.
-    setup.type("BIG\r11\r\r");
-    save_palette("", returned);
-  }
+// The same bytes written to a new file beside PLAIN, synced and renamed
+// onto it: what any save that keeps the old file whole until the new one
+// is complete costs the disk.
+void write_sync_rename(const std::string& dir, const std::string& bytes) {
+  const std::string temp = dir + "/PLAIN.new", target = dir + "/PLAIN";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  benchmark::DoNotOptimize(write(fd, bytes.data(), bytes.size()));
+  fsync(fd);
+  close(fd);
+  rename(temp.c_str(), target.c_str());
 }
-BENCHMARK(BM_ReplaceRecordSave)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplaceRecordSave(benchmark::State& state) {
+  Setup setup(static_cast<size_t>(state.range(0)));
+  char returned[file_name_size] = "";
+  bench::side_by_side(
+      state,
+      [&] {
+        // Modify, replace a record, the first one, keeping its name: the
+        // file comes out as it was, ready for the next round.
+        setup.type("LIB\r11\r\r");
+        save_palette("", returned);
+      },
+      [&] { write_sync_rename(setup.dir, setup.contents); });
+}
+BENCHMARK(BM_ReplaceRecordSave)->Arg(1800)->Arg(4096)->Arg(16384)->Arg(65535)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Speed of the VGA memory window: one byte through the logic unit, and a
-// whole 640x480 plane (38,400 bytes) by the bulk fill and by single writes,
-// each beside a memcpy of the same number of bytes.
+// Speed of the VGA memory window, each beside a plain memory operation on
+// the same bytes: single bytes written through the logic unit (XOR, three
+// planes, a bit mask) against single byte stores, and a whole 640x480 plane
+// range of 38,400 addresses filled in bulk and by single writes, XOR into
+// three planes, against a memset of the 115,200 plane bytes they change.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "pc/dos_regs.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
@@ -15,6 +18,7 @@
 namespace {
 
 constexpr uint32_t plane_640x480 = 640 * 480 / 8;
+constexpr uint32_t three_planes = 3 * plane_640x480;
 
 void graphics_mode_with_xor() {
   pc::machine().reset();
@@ -26,60 +30,59 @@ void graphics_mode_with_xor() {
   outpw(vga::sequencer_index_port, 0x0B << 8 | vga::seq_map_mask);  // three planes
 }
 
-void BM_VideoByteWrite(benchmark::State& state) {
+// The next offset of a walk over the plane, the same for both sides.
+uint16_t next(uint16_t offset) { return offset + 1 == plane_640x480 ? 0 : static_cast<uint16_t>(offset + 1); }
+
+// 1,000 single writes through the logic unit against 1,000 byte stores.
+void BM_VideoByteWrites(benchmark::State& state) {
   graphics_mode_with_xor();
-  VideoSegment screen = video_segment();
-  uint16_t offset = 0;
-  for (auto _ : state) {
-    screen[offset] = static_cast<uint8_t>(offset);
-    offset = static_cast<uint16_t>((offset + 1) % plane_640x480);
-  }
+  std::vector<uint8_t> plain(plane_640x480);
+  uint16_t video_at = 0, plain_at = 0;
+  bench::side_by_side(
+      state,
+      [&] {
+        VideoSegment screen = video_segment();
+        for (int i = 0; i < 1000; ++i) {
+          screen[video_at] = static_cast<uint8_t>(video_at);
+          video_at = next(video_at);
+        }
+      },
+      [&] {
+        for (int i = 0; i < 1000; ++i) {
+          plain[plain_at] = static_cast<uint8_t>(plain_at);
+          benchmark::ClobberMemory();
+          plain_at = next(plain_at);
+        }
+      });
   benchmark::DoNotOptimize(pc::machine().vga.planes_at(0));
-  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_VideoByteWrite);
+BENCHMARK(BM_VideoByteWrites);
 
-void BM_MemcpyOneByte(benchmark::State& state) {
-  std::vector<uint8_t> from(plane_640x480, 1), to(plane_640x480);
-  uint32_t offset = 0;
-  for (auto _ : state) {
-    std::memcpy(to.data() + offset, from.data() + offset, 1);
+struct MemsetThreePlanes {
+  std::vector<uint8_t> to = std::vector<uint8_t>(three_planes);
+  void operator()() {
+    std::memset(to.data(), 0xC3, to.size());
     benchmark::ClobberMemory();
-    offset = (offset + 1) % plane_640x480;
   }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_MemcpyOneByte);
+};
 
-void BM_PlaneFillBulk(benchmark::State& state) {
+void BM_PlaneFillXorThreePlanesBulk(benchmark::State& state) {
   graphics_mode_with_xor();
-  for (auto _ : state) {
-    video_segment().fill(0, 0xC3, plane_640x480);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * plane_640x480);
+  bench::side_by_side(
+      state, [] { video_segment().fill(0, 0xC3, plane_640x480); }, MemsetThreePlanes{});
 }
-BENCHMARK(BM_PlaneFillBulk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaneFillXorThreePlanesBulk)->Unit(benchmark::kMicrosecond);
 
-void BM_PlaneFillByteWrites(benchmark::State& state) {
+void BM_PlaneFillXorThreePlanesByteWrites(benchmark::State& state) {
   graphics_mode_with_xor();
-  VideoSegment screen = video_segment();
-  for (auto _ : state) {
-    for (uint32_t i = 0; i < plane_640x480; ++i) screen[static_cast<uint16_t>(i)] = 0xC3;
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * plane_640x480);
+  bench::side_by_side(
+      state,
+      [] {
+        VideoSegment screen = video_segment();
+        for (uint32_t i = 0; i < plane_640x480; ++i) screen[static_cast<uint16_t>(i)] = 0xC3;
+      },
+      MemsetThreePlanes{});
 }
-BENCHMARK(BM_PlaneFillByteWrites)->Unit(benchmark::kMicrosecond);
-
-void BM_MemcpyPlane(benchmark::State& state) {
-  std::vector<uint8_t> from(plane_640x480, 0xC3), to(plane_640x480);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), plane_640x480);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * plane_640x480);
-}
-BENCHMARK(BM_MemcpyPlane)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaneFillXorThreePlanesByteWrites)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
