@@ -58,30 +58,7 @@ unsigned outpw(unsigned port, unsigned value) {
   return value;
 }
 
-VideoByte::operator uint8_t() const { return pc::machine().vga.cpu_read(offset_); }
-
-VideoByte& VideoByte::operator=(uint8_t value) {
-  pc::machine().vga.cpu_write(offset_, value);
-  return *this;
-}
-
-void VideoSegment::fill(uint16_t offset, uint8_t value, uint32_t count) const {
-  pc::machine().vga.cpu_fill(offset, value, count);
-}
-
-void VideoSegment::copy(uint16_t offset, const uint8_t* from, uint32_t count) const {
-  pc::machine().vga.cpu_copy(offset, from, count);
-}
-
-void VideoSegment::copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count) const {
-  pc::machine().vga.cpu_copy_after_reads(offset, from, count);
-}
-
-void VideoSegment::fill_after_reads(uint16_t offset, uint8_t value, uint32_t count) const {
-  pc::machine().vga.cpu_fill_after_reads(offset, value, count);
-}
-
-VideoSegment video_segment() { return VideoSegment{}; }
+VideoSegment video_segment() { return VideoSegment(pc::machine().vga); }
 
 void dos_exit(int status) {
   std::fflush(stdout);

@@ -15,10 +15,17 @@ namespace pc {
 // global machine, so the one below may be built by it.
 Machine::Machine() { reset(); }
 
-Machine& machine() {
+namespace detail {
+
+Machine* started_machine = nullptr;
+
+Machine& start_machine() {
   static Machine the_machine;
+  started_machine = &the_machine;
   return the_machine;
 }
+
+}  // namespace detail
 
 void Machine::reset(const MachineOptions& options) {
   options_ = options;

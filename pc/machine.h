@@ -121,7 +121,16 @@ class Machine {
   uint16_t next_far_segment_ = 0x1000;
 };
 
+namespace detail {
+// The machine once it has started; null before its first use.
+extern Machine* started_machine;
+Machine& start_machine();
+}  // namespace detail
+
 // The machine the program runs on.
-Machine& machine();
+inline Machine& machine() {
+  Machine* m = detail::started_machine;
+  return m ? *m : detail::start_machine();
+}
 
 }  // namespace pc

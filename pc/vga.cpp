@@ -3,6 +3,7 @@
 #include "pc/vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/vga_registers.h"
 
@@ -27,11 +28,95 @@ constexpr uint8_t rotate_right(uint8_t v, int count) {
   return count ? static_cast<uint8_t>((v >> count) | (v << (8 - count))) : v;
 }
 
+constexpr uint8_t byte_of(uint32_t packed, int plane) { return static_cast<uint8_t>(packed >> (8 * plane)); }
+
+// Calls f(address, index, n) for the pieces of `count` bytes from `offset`
+// on that lie between two ends of the window: address the piece's first,
+// index the number of bytes before it.
+template <typename F>
+void each_piece(uint16_t offset, uint32_t count, F f) {
+  uint32_t address = offset, index = 0;
+  while (count > 0) {
+    const uint32_t n = std::min(count, Vga::plane_bytes - address);
+    f(address, index, n);
+    index += n;
+    count -= n;
+    address = 0;
+  }
+}
+
+// What a plain write makes of plane byte `old` and CPU byte `in` after a
+// read of `old` loaded the latch: the logic function under the bit mask.
+template <int function>
+constexpr uint8_t after_read(uint8_t in, uint8_t old, uint8_t bit_mask) {
+  if constexpr (function == 0) return static_cast<uint8_t>((in & bit_mask) | (old & ~bit_mask));
+  if constexpr (function == 1) return static_cast<uint8_t>((in | ~bit_mask) & old);
+  if constexpr (function == 2) return static_cast<uint8_t>((in & bit_mask) | old);
+  return static_cast<uint8_t>((in & bit_mask) ^ old);
+}
+
+// Plain writes after reads into `n` bytes of one plane: from[i], or
+// `value` each time. Sixteen bytes at a time, so that the compiler can
+// make each step a few vector operations.
+template <int function, bool constant>
+void merge_after_reads(uint8_t* to, const uint8_t* from, uint8_t value, uint8_t bit_mask, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint8_t in[16], old[16];
+    if constexpr (constant) {
+      std::memset(in, value, sizeof in);
+    } else {
+      std::memcpy(in, from + i, sizeof in);
+    }
+    std::memcpy(old, to + i, sizeof old);
+    for (int k = 0; k < 16; ++k) old[k] = after_read<function>(in[k], old[k], bit_mask);
+    std::memcpy(to + i, old, sizeof old);
+  }
+  for (; i < n; ++i) to[i] = after_read<function>(constant ? value : from[i], to[i], bit_mask);
+}
+
+template <bool constant>
+void merge_after_reads(int function, uint8_t* to, const uint8_t* from, uint8_t value, uint8_t bit_mask,
+                       uint32_t n) {
+  switch (function) {
+    case 0:
+      merge_after_reads<0, constant>(to, from, value, bit_mask, n);
+      break;
+    case 1:
+      merge_after_reads<1, constant>(to, from, value, bit_mask, n);
+      break;
+    case 2:
+      merge_after_reads<2, constant>(to, from, value, bit_mask, n);
+      break;
+    default:
+      merge_after_reads<3, constant>(to, from, value, bit_mask, n);
+      break;
+  }
+}
+
+// Plain writes without reads into `n` bytes of one plane: each latch byte
+// is the same for all, so every byte becomes (in & keep) ^ flip.
+void put_without_reads(uint8_t* to, const uint8_t* from, uint8_t keep, uint8_t flip, uint32_t n) {
+  if (keep == 0xFF && flip == 0) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint8_t in[16];
+    std::memcpy(in, from + i, sizeof in);
+    for (int k = 0; k < 16; ++k) in[k] = static_cast<uint8_t>((in[k] & keep) ^ flip);
+    std::memcpy(to + i, in, sizeof in);
+  }
+  for (; i < n; ++i) to[i] = static_cast<uint8_t>((from[i] & keep) ^ flip);
+}
+
 }  // namespace
 
 void Vga::reset() {
-  memory_.fill(0);
+  for (auto& plane : planes_) plane.fill(0);
   latches_ = 0;
+  latch_at_ = -1;
   sequencer_index_ = 0;
   sequencer_regs_ = {0x03, 0x00, 0x0F, 0x00, 0x02};
   map_mask_ = 0x0F;
@@ -60,6 +145,13 @@ void Vga::recompute_masks() {
   bit_mask32_ = spread(bit_mask_);
   enable_set_reset32_ = expand_planes(enable_set_reset_ & 0x0F);
   set_reset32_ = expand_planes(set_reset_ & 0x0F);
+  plain_ = !chain4_ && (graphics_mode_ & vga::gc_mode_write_mode) == 0 && data_rotate_ == 0 &&
+           (enable_set_reset_ & map_mask_ & 0x0F) == 0;
+  one_plane_ = -1;
+  if (plain_ && bit_mask_ == vga::all_pixels) {
+    for (int p = 0; p < 4; ++p)
+      if (map_mask_ == (1 << p)) one_plane_ = p;
+  }
 }
 
 uint8_t Vga::port_in(uint16_t port) {
@@ -131,6 +223,7 @@ void Vga::port_out(uint16_t port, uint8_t value) {
         recompute_masks();
       } else if (sequencer_index_ == vga::seq_memory_mode) {
         chain4_ = (value & vga::seq_memory_mode_chain4) != 0;
+        recompute_masks();
       }
       break;
     case vga::pel_mask_port:
@@ -258,12 +351,13 @@ uint8_t Vga::dac_index_of(int value) const {
 }
 
 uint8_t Vga::cpu_read(uint16_t offset) {
+  latch_at_ = -1;
   if (chain4_) {
-    latches_ = memory_[offset >> 2];
-    return static_cast<uint8_t>(latches_ >> (8 * (offset & 3)));
+    latches_ = planes_at(offset >> 2);
+    return byte_of(latches_, offset & 3);
   }
-  latches_ = memory_[offset];
-  if (!(graphics_mode_ & vga::gc_mode_read_compare)) return static_cast<uint8_t>(latches_ >> (8 * read_map_));
+  latches_ = planes_at(offset);
+  if (!(graphics_mode_ & vga::gc_mode_read_compare)) return byte_of(latches_, read_map_);
   // Read mode 1: a bit is set where every plane that matters equals the
   // colour compare value.
   uint32_t differ = (latches_ ^ expand_planes(colour_compare_)) & expand_planes(colour_dont_care_);
@@ -303,38 +397,31 @@ uint32_t Vga::combine(uint8_t value, uint32_t latch) const {
 }
 
 void Vga::cpu_write(uint16_t offset, uint8_t value) {
+  settle_latches();
   uint32_t address = offset, planes = map_mask32_;
   if (chain4_) {
     address = offset >> 2;
     planes &= 0xFFu << (8 * (offset & 3));
   }
-  uint32_t& cell = memory_[address];
-  cell = (cell & ~planes) | (combine(value, latches_) & planes);
+  store(address, combine(value, latches_), planes);
   bump();
 }
 
 void Vga::cpu_fill(uint16_t offset, uint8_t value, uint32_t count) {
   if (count == 0) return;
+  settle_latches();
   if (chain4_) {
     for (uint32_t i = 0; i < count; ++i) cpu_write(static_cast<uint16_t>(offset + i), value);
     return;
   }
   // Writes do not load the latches, so every byte of the run combines the
-  // same CPU byte with the same latches: one result, merged by the map mask.
-  const uint32_t planes = map_mask32_, result = combine(value, latches_) & planes;
-  uint32_t address = offset;
-  while (count > 0) {
-    uint32_t run = plane_bytes - address;
-    if (run > count) run = count;
-    uint32_t* cells = memory_.data() + address;
-    if (planes == 0xFFFFFFFFu) {
-      std::fill(cells, cells + run, result);
-    } else {
-      const uint32_t keep = ~planes;
-      for (uint32_t i = 0; i < run; ++i) cells[i] = (cells[i] & keep) | result;
-    }
-    count -= run;
-    address = 0;
+  // same CPU byte with the same latches: one result, in each enabled plane.
+  const uint32_t result = combine(value, latches_);
+  for (int p = 0; p < 4; ++p) {
+    if (!(map_mask_ & (1 << p))) continue;
+    each_piece(offset, count, [&](uint32_t at, uint32_t, uint32_t n) {
+      std::memset(&planes_[p][at], byte_of(result, p), n);
+    });
   }
   bump();
 }
@@ -342,6 +429,7 @@ void Vga::cpu_fill(uint16_t offset, uint8_t value, uint32_t count) {
 template <typename ByteAt>
 void Vga::write_run(uint16_t offset, uint32_t count, bool read_first, ByteAt byte_at) {
   if (count == 0) return;
+  settle_latches();
   if (chain4_) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint16_t at = static_cast<uint16_t>(offset + i);
@@ -351,27 +439,87 @@ void Vga::write_run(uint16_t offset, uint32_t count, bool read_first, ByteAt byt
     return;
   }
   // Writes do not load the latches, reads load them with the cell read.
-  const uint32_t planes = map_mask32_, keep = ~planes;
+  const uint32_t planes = map_mask32_;
   uint32_t latch = latches_;
   uint16_t address = offset;
   for (uint32_t i = 0; i < count; ++i, ++address) {
-    uint32_t& cell = memory_[address];
-    if (read_first) latch = cell;
-    cell = (cell & keep) | (combine(byte_at(i), latch) & planes);
+    if (read_first) latch = planes_at(address);
+    store(address, combine(byte_at(i), latch), planes);
+  }
+  latches_ = latch;
+  bump();
+}
+
+void Vga::plain_run(uint16_t offset, uint32_t count, bool read_first, const uint8_t* from, uint8_t value) {
+  if (count == 0) return;
+  settle_latches();
+  // The latches the last read leaves: the last byte's planes before its
+  // write, which no other byte of a run within the window changes.
+  const uint32_t latch = read_first ? planes_at(static_cast<uint16_t>(offset + count - 1)) : latches_;
+  for (int p = 0; p < 4; ++p) {
+    if (!(map_mask_ & (1 << p))) continue;
+    uint8_t* plane = planes_[p].data();
+    if (read_first) {
+      each_piece(offset, count, [&](uint32_t at, uint32_t index, uint32_t n) {
+        if (from) {
+          merge_after_reads<false>(function_select_, plane + at, from + index, 0, bit_mask_, n);
+        } else {
+          merge_after_reads<true>(function_select_, plane + at, nullptr, value, bit_mask_, n);
+        }
+      });
+      continue;
+    }
+    // Without reads the latch byte is the same for every byte: the logic
+    // function comes down to (in & keep) ^ flip.
+    const uint8_t l = byte_of(latches_, p), m = bit_mask_;
+    uint8_t keep = m, flip = 0;
+    switch (function_select_) {
+      case 0:
+        flip = static_cast<uint8_t>(l & ~m);
+        break;
+      case 1:
+        keep = static_cast<uint8_t>(m & l);
+        flip = static_cast<uint8_t>(l & ~m);
+        break;
+      case 2:
+        keep = static_cast<uint8_t>(m & ~l);
+        flip = l;
+        break;
+      default:
+        flip = l;
+        break;
+    }
+    each_piece(offset, count, [&](uint32_t at, uint32_t index, uint32_t n) {
+      put_without_reads(plane + at, from + index, keep, flip, n);
+    });
   }
   latches_ = latch;
   bump();
 }
 
 void Vga::cpu_copy(uint16_t offset, const uint8_t* from, uint32_t count) {
+  if (plain_) {
+    plain_run(offset, count, false, from, 0);
+    return;
+  }
   write_run(offset, count, false, [from](uint32_t i) { return from[i]; });
 }
 
-void Vga::cpu_copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count) {
+// A run longer than the window reads bytes that it wrote itself: those go
+// one at a time.
+void Vga::copy_after_reads_in_bulk(uint16_t offset, const uint8_t* from, uint32_t count) {
+  if (plain_ && count <= plane_bytes) {
+    plain_run(offset, count, true, from, 0);
+    return;
+  }
   write_run(offset, count, true, [from](uint32_t i) { return from[i]; });
 }
 
-void Vga::cpu_fill_after_reads(uint16_t offset, uint8_t value, uint32_t count) {
+void Vga::fill_after_reads_in_bulk(uint16_t offset, uint8_t value, uint32_t count) {
+  if (plain_ && count <= plane_bytes) {
+    plain_run(offset, count, true, nullptr, value);
+    return;
+  }
   write_run(offset, count, true, [value](uint32_t) { return value; });
 }
 

@@ -42,6 +42,11 @@ constexpr uint8_t gc_mode_write_mode = 0x03;
 constexpr uint8_t gc_mode_read_compare = 0x08;  // read mode 1
 constexpr uint8_t gc_mode_256_colour = 0x40;    // shift register for 256 colours
 
+// Map mask and bit mask values that enable everything: all four planes,
+// all eight pixels of a byte.
+constexpr uint8_t all_planes = 0x0F;
+constexpr uint8_t all_pixels = 0xFF;
+
 // Logic functions of the data rotate register (rotate count 0).
 constexpr uint8_t function_replace = 0x00;
 constexpr uint8_t function_and = 0x08;
@@ -71,7 +76,9 @@ constexpr uint8_t status_vertical_retrace = 0x08;
 // by without one.
 constexpr int most_lines_per_frame = 525;
 
-// The video memory window of the planar and 256-colour modes.
+// The video memory window of the planar and 256-colour modes, and that of
+// the colour text modes.
 constexpr uint16_t video_paragraph = 0xA000;
+constexpr uint16_t text_paragraph = 0xB800;
 
 }  // namespace vga
