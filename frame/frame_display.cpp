@@ -11,12 +11,6 @@
 
 namespace frame {
 
-// Record 0: video mode 10h, 640x350; record 1: video mode 12h, 640x480.
-const ModeRecord mode_table[mode_records] = {
-    {0x10, {0xD4, 1, 3}, 32768, 80, 350, 0xB800, vga::video_paragraph, 0},
-    {0x12, {0xD4, 0, 3}, 38400, 80, 480, 0xB800, vga::video_paragraph, 1},
-};
-
 ModuleState state{};
 
 uint16_t parse_tags(FrameReader& reader, uint16_t count) {
@@ -100,8 +94,8 @@ void load_palette(FarPtr frame) {
 // Zeros over the clear size with all planes and bits enabled, through the
 // logic function in force.
 void clear_screen() {
-  write_register(vga::graphics_index_port, vga::gc_bit_mask, 0xFF);
-  write_register(vga::sequencer_index_port, vga::seq_map_mask, 0x0F);
+  write_register(vga::graphics_index_port, vga::gc_bit_mask, vga::all_pixels);
+  write_register(vga::sequencer_index_port, vga::seq_map_mask, vga::all_planes);
   video_segment().fill(0, 0, state.mode.clear_size);
 }
 
@@ -132,14 +126,14 @@ uint16_t header_call(FarPtr frame, uint16_t code) {
     case code_set_mode:
       set_mode();
       if (state.has_palette) load_palette(frame);
-      write_register(vga::graphics_index_port, vga::gc_bit_mask, 0xFF);
+      write_register(vga::graphics_index_port, vga::gc_bit_mask, vga::all_pixels);
       return status_ok;
     case code_clear:
       clear_screen();
       return status_ok;
     case code_reset_write:
       write_register(vga::graphics_index_port, vga::gc_data_rotate, vga::function_replace);
-      write_register(vga::sequencer_index_port, vga::seq_map_mask, 0x0F);
+      write_register(vga::sequencer_index_port, vga::seq_map_mask, vga::all_planes);
       return status_ok;
     case code_load_palette:
       // A frame without a palette tag has nothing to load: the offset kept

@@ -45,6 +45,11 @@ constexpr int picture_width = 640;
 constexpr int bytes_per_line = picture_width / 8;
 constexpr int lines_of_mode[mode_records] = {350, 480};
 constexpr uint8_t video_mode_of[mode_records] = {0x10, 0x12};
+// The bytes of zeros the clear writes in each mode: 32 KiB in 640x350,
+// which covers its 28,000-byte planes, and exactly a plane in 640x480.
+constexpr uint16_t clear_bytes_of_mode[mode_records] = {32768, 38400};
+// The largest plane of any mode record.
+constexpr uint32_t largest_plane = bytes_per_line * lines_of_mode[mode_640x480];
 
 constexpr int planes = 4;
 

@@ -6,6 +6,7 @@
 #include "frame/frame_format.h"
 #include "pc/far_pointer.h"
 #include "pc/ports.h"
+#include "pc/vga_registers.h"
 
 namespace frame {
 
@@ -22,7 +23,31 @@ struct ModeRecord {
   uint16_t unread_word;
 };
 
-extern const ModeRecord mode_table[mode_records];
+// Record 0: video mode 10h, 640x350; record 1: video mode 12h, 640x480.
+// The bytes and words the module does not read are kept as they stand in
+// the table: the low byte of the colour CRT controller's port and two
+// small numbers, the colour text segment, and the record's own number.
+inline constexpr ModeRecord mode_table[mode_records] = {
+    {video_mode_of[mode_640x350],
+     {0xD4, 1, 3},
+     clear_bytes_of_mode[mode_640x350],
+     bytes_per_line,
+     lines_of_mode[mode_640x350],
+     vga::text_paragraph,
+     vga::video_paragraph,
+     mode_640x350},
+    {video_mode_of[mode_640x480],
+     {0xD4, 0, 3},
+     clear_bytes_of_mode[mode_640x480],
+     bytes_per_line,
+     lines_of_mode[mode_640x480],
+     vga::text_paragraph,
+     vga::video_paragraph,
+     mode_640x480},
+};
+static_assert(uint32_t{bytes_per_line} * lines_of_mode[mode_640x350] <= largest_plane &&
+                  uint32_t{bytes_per_line} * lines_of_mode[mode_640x480] <= largest_plane,
+              "every mode's plane fits the decoders' plane buffer");
 
 struct ModuleState {
   uint16_t header_word[2];
