@@ -3,6 +3,7 @@
 #include "pc/screen_render.h"
 
 #include <array>
+#include <cstring>
 
 namespace pc {
 
@@ -24,19 +25,22 @@ constexpr std::array<uint32_t, 256> make_spread() {
 }
 constexpr std::array<uint32_t, 256> spread = make_spread();
 
+// Eight pixels of a byte column come from the four plane bytes as eight
+// colour nibbles; each byte of those, two pixels, is one lookup of both
+// pixels' colours, written as one 64-bit store.
 void render_planar(const Vga& vga, int width, int height, Picture& picture) {
   std::array<uint32_t, 16> colours;
   for (int v = 0; v < 16; ++v) colours[v] = rgb_of(vga.colour_of(v));
-  const int stride = width / 8;
+  std::array<uint64_t, 256> pairs;
+  for (int b = 0; b < 256; ++b) pairs[b] = colours[b & 15] | uint64_t(colours[b >> 4]) << 32;
+  const uint8_t *p0 = vga.plane(0), *p1 = vga.plane(1), *p2 = vga.plane(2), *p3 = vga.plane(3);
+  const int columns = width / 8 * height;
   uint32_t* out = picture.rgb.data();
-  for (int y = 0; y < height; ++y) {
-    for (int c = 0; c < stride; ++c) {
-      const uint32_t planes = vga.planes_at(static_cast<uint16_t>(y * stride + c));
-      const uint32_t nibbles = spread[planes & 0xFF] | spread[(planes >> 8) & 0xFF] << 1 |
-                               spread[(planes >> 16) & 0xFF] << 2 | spread[planes >> 24] << 3;
-      for (int i = 0; i < 8; ++i) out[i] = colours[(nibbles >> (4 * i)) & 0x0F];
-      out += 8;
-    }
+  for (int c = 0; c < columns; ++c, out += 8) {
+    const uint32_t nibbles = spread[p0[c]] | spread[p1[c]] << 1 | spread[p2[c]] << 2 | spread[p3[c]] << 3;
+    const uint64_t two[4] = {pairs[nibbles & 0xFF], pairs[(nibbles >> 8) & 0xFF],
+                             pairs[(nibbles >> 16) & 0xFF], pairs[nibbles >> 24]};
+    std::memcpy(out, two, sizeof two);
   }
 }
 
