@@ -74,12 +74,19 @@ struct Setup {
     pc::machine().reset(options);
     gr_setvideomode(18);
     display_type = 1;
-    speed_factor = 0.0f;  // silent, instant tones: the commands' own work is timed
+    // Tones are the PC's busy-waits, long by design: the commands' own
+    // work is timed, with the tones silent and instant.
+    saved_sound = tone_sound;
+    saved_pause = tone_pause;
+    tone_sound = [](uint16_t, uint32_t) -> int16_t { return 0; };
+    tone_pause = [](uint32_t) {};
     for (int r = 1; r <= 14; ++r) palette_table[r] = {r / 15.0f, 0.5f, 0.5f};
     contents = library_of_size(size);
     std::ofstream(path(), std::ios::binary) << contents;
   }
   ~Setup() {
+    tone_sound = saved_sound;
+    tone_pause = saved_pause;
     unlink(path().c_str());
     unlink((dir + "/PLAIN").c_str());
     rmdir(dir.c_str());
@@ -90,6 +97,8 @@ struct Setup {
     for (unsigned char c : keys) pc::machine().keyboard.push_char(c);
   }
   std::string dir, contents;
+  int16_t (*saved_sound)(uint16_t, uint32_t) = nullptr;
+  void (*saved_pause)(uint32_t) = nullptr;
 };
 
 // The least a C program does to read a library: every character by fgetc,

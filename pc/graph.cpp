@@ -514,10 +514,17 @@ void gr_getimage(short x1, short y1, short x2, short y2, void* image) {
       if (y < 0 || y >= g.height || vx1 > vx2) continue;
       const int c1 = vx1 >> 3, c2 = vx2 >> 3;
       std::memset(screen_row, 0, sizeof screen_row);
-      for (int c = c1; c <= c2; ++c) screen_row[c] = memory[static_cast<uint16_t>(y * g.stride + c)];
-      // Only the image bytes that hold visible pixels need composing.
+      memory.read(static_cast<uint16_t>(y * g.stride + c1), screen_row + c1,
+                  static_cast<uint32_t>(c2 - c1 + 1));
+      // Only the image bytes that hold visible pixels need composing; an
+      // image that starts on a byte column takes the screen's bytes as they
+      // are.
       const int i1 = (vx1 - x1) / 8, i2 = (vx2 - x1) / 8;
-      for (int i = i1; i <= i2; ++i) out[i] = bits_at(screen_row, g.stride, x1 + 8 * i);
+      if (x1 >= 0 && (x1 & 7) == 0) {
+        std::memcpy(out + i1, screen_row + x1 / 8 + i1, static_cast<size_t>(i2 - i1 + 1));
+      } else {
+        for (int i = i1; i <= i2; ++i) out[i] = bits_at(screen_row, g.stride, x1 + 8 * i);
+      }
       if (width % 8) out[row_bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - width % 8));
     }
   }
@@ -550,23 +557,40 @@ void gr_putimage(short x, short y, const void* image) {
   }
 
   // One plane at a time through the map mask; partly covered byte columns
-  // keep their other pixels through the latches and the bit mask.
+  // keep their other pixels through the latches and the bit mask, whole
+  // ones between them go as one string move.
   const int row_bytes = (width + 7) / 8;
   const int c1 = vx1 >> 3, c2 = vx2 >> 3;
+  const int whole1 = column_mask(c1, vx1, vx2) == 0xFF ? c1 : c1 + 1;
+  const int whole2 = column_mask(c2, vx1, vx2) == 0xFF ? c2 : c2 - 1;
+  uint8_t whole[80];
   for (int plane = 0; plane < 4; ++plane) {
     map_mask(static_cast<uint8_t>(1 << plane));
     for (int r = 0; r < height; ++r) {
       const int dy = y + r;
       if (dy < 0 || dy >= g.height) continue;
       const uint8_t* row = data + (size_t(r) * 4 + plane) * row_bytes;
-      for (int c = c1; c <= c2; ++c) {
+      auto part = [&](int c) {
         const uint16_t offset = static_cast<uint16_t>(dy * g.stride + c);
         const uint8_t mask = column_mask(c, vx1, vx2);
-        const uint8_t bits = bits_at(row, row_bytes, c * 8 - x);
         vga.bit_mask(mask);
         if (mask != 0xFF) (void)static_cast<uint8_t>(memory[offset]);
-        memory[offset] = bits;
+        memory[offset] = bits_at(row, row_bytes, c * 8 - x);
+      };
+      if (whole1 > c1) part(c1);
+      if (whole1 <= whole2) {
+        // An image put on a byte column gives the screen its bytes as they
+        // are.
+        const uint8_t* bytes = row + (whole1 - x / 8);
+        if ((x & 7) != 0) {
+          for (int c = whole1; c <= whole2; ++c) whole[c - whole1] = bits_at(row, row_bytes, c * 8 - x);
+          bytes = whole;
+        }
+        vga.bit_mask(0xFF);
+        memory.copy(static_cast<uint16_t>(dy * g.stride + whole1), bytes,
+                    static_cast<uint32_t>(whole2 - whole1 + 1));
       }
+      if (whole2 < c2 && c2 > c1) part(c2);
     }
   }
 }

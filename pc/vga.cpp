@@ -147,6 +147,10 @@ void Vga::recompute_masks() {
   set_reset32_ = expand_planes(set_reset_ & 0x0F);
   plain_ = !chain4_ && (graphics_mode_ & vga::gc_mode_write_mode) == 0 && data_rotate_ == 0 &&
            (enable_set_reset_ & map_mask_ & 0x0F) == 0;
+  simple_write_ = !chain4_ && (graphics_mode_ & vga::gc_mode_write_mode) == 0 && data_rotate_ == 0 &&
+                  function_select_ == 0 && bit_mask_ == vga::all_pixels;
+  data_kept32_ = ~enable_set_reset32_;
+  data_set32_ = set_reset32_ & enable_set_reset32_;
   one_plane_ = -1;
   if (plain_ && bit_mask_ == vga::all_pixels) {
     for (int p = 0; p < 4; ++p)
@@ -365,6 +369,21 @@ uint8_t Vga::cpu_read(uint16_t offset) {
   return static_cast<uint8_t>(~any);
 }
 
+void Vga::cpu_read_run(uint16_t offset, uint8_t* to, uint32_t count) {
+  if (count == 0) return;
+  if (chain4_ || (graphics_mode_ & vga::gc_mode_read_compare)) {
+    for (uint32_t i = 0; i < count; ++i) to[i] = cpu_read(static_cast<uint16_t>(offset + i));
+    return;
+  }
+  // Read mode 0: the read map's plane bytes; the latches end with the last
+  // byte's planes.
+  latch_at_ = -1;
+  each_piece(offset, count, [&](uint32_t at, uint32_t index, uint32_t n) {
+    std::memcpy(to + index, &planes_[read_map_][at], n);
+  });
+  latches_ = planes_at(static_cast<uint16_t>(offset + count - 1));
+}
+
 uint32_t Vga::alu(uint32_t data, uint32_t mask32, uint32_t latch) const {
   switch (function_select_) {
     case 0:
@@ -396,7 +415,7 @@ uint32_t Vga::combine(uint8_t value, uint32_t latch) const {
   }
 }
 
-void Vga::cpu_write(uint16_t offset, uint8_t value) {
+void Vga::write_in_full(uint16_t offset, uint8_t value) {
   settle_latches();
   uint32_t address = offset, planes = map_mask32_;
   if (chain4_) {

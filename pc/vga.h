@@ -30,7 +30,20 @@ class Vga {
   // CPU access to the memory window: a read loads the latches, a write goes
   // through the logic unit, bit mask and map mask.
   uint8_t cpu_read(uint16_t offset);
-  void cpu_write(uint16_t offset, uint8_t value);
+  // Equivalent to `count` cpu_read calls at consecutive offsets, the bytes
+  // they return stored from `to` on.
+  void cpu_read_run(uint16_t offset, uint8_t* to, uint32_t count);
+  void cpu_write(uint16_t offset, uint8_t value) {
+    // Write mode 0 without rotation, replacing every pixel: the CPU byte
+    // in each plane but those set/reset fills, whatever the latches hold.
+    if (simple_write_ && latch_at_ < 0) {
+      const uint32_t data = (value * 0x01010101u & data_kept32_) | data_set32_;
+      store(offset, data, map_mask32_);
+      bump();
+      return;
+    }
+    write_in_full(offset, value);
+  }
   // Equivalent to `count` cpu_write calls at consecutive offsets.
   void cpu_fill(uint16_t offset, uint8_t value, uint32_t count);
   // Equivalent to cpu_write of from[0], from[1], ... at consecutive offsets.
@@ -114,6 +127,7 @@ class Vga {
   // One byte at a time, exactly as cpu_read and cpu_write do it.
   template <typename ByteAt>
   void write_run(uint16_t offset, uint32_t count, bool read_first, ByteAt byte_at);
+  void write_in_full(uint16_t offset, uint8_t value);
   void copy_after_reads_in_bulk(uint16_t offset, const uint8_t* from, uint32_t count);
   void fill_after_reads_in_bulk(uint16_t offset, uint8_t value, uint32_t count);
   // Runs of up to short_run bytes in one plane (see one_plane_), as the
@@ -186,6 +200,11 @@ class Vga {
   // set/reset on an enabled plane, so that plane p gets the logic function
   // of the CPU byte and its latch byte under the bit mask alone.
   bool plain_ = false;
+  // Writes in write mode 0 without rotation, replacing with every pixel of
+  // the bit mask, unchained: their planes are the CPU byte where
+  // data_kept32_ has it, else set/reset's data_set32_.
+  bool simple_write_ = false;
+  uint32_t data_kept32_ = 0xFFFFFFFF, data_set32_ = 0;
   // The plane that plain writes reach when the map mask enables exactly one
   // and the bit mask all eight pixels; -1 otherwise.
   int one_plane_ = -1;

@@ -33,6 +33,9 @@ class VideoSegment {
  public:
   explicit VideoSegment(pc::Vga& vga) : vga_(&vga) {}
   VideoByte operator[](uint16_t offset) const { return VideoByte(*vga_, offset); }
+  // Reads `count` bytes from `offset` on into `to`, as a string move from
+  // video memory does: the same effect as that many single reads.
+  void read(uint16_t offset, uint8_t* to, uint32_t count) const { vga_->cpu_read_run(offset, to, count); }
   // Writes `value` to `count` bytes from `offset` on: the same effect as
   // that many single writes, done in bulk.
   void fill(uint16_t offset, uint8_t value, uint32_t count) const { vga_->cpu_fill(offset, value, count); }

@@ -225,16 +225,18 @@ TEST_F(VgaFastPaths, TheLatchesAMoveLeavesReachWhatComesNext) {
                 << name(first) << " (" << describe(a) << ") then " << name(second) << " (" << describe(b)
                 << ") of " << n;
           }
-  // A single write, a read, and the planes put in place directly, after a
-  // short run.
-  for (int after = 0; after < 3; ++after) {
+  // A single write elsewhere and onto the byte last read, a read, and the
+  // planes put in place directly, after a short run.
+  for (int after = 0; after < 4; ++after) {
     auto run = [&](auto move) {
       prepare(firsts[0], 0x400, 0);
       move(Move::copy_after_reads, 0x400, source_.data(), 3);
-      program(seconds[0]);
+      program(after == 3 ? Regs{} : seconds[0]);
       if (after == 0) video_segment()[0x500] = 0x11;
       if (after == 1) (void)static_cast<uint8_t>(video_segment()[0x402]);
       if (after == 2) vga().set_planes_at(0x402, 0xAAAAAAAA);
+      if (after == 3) video_segment()[0x402] = 0x11;
+      program(seconds[0]);
       video_segment().fill(0x600, 0, 2);
       std::vector<uint32_t> s = look(0x400);
       for (uint16_t o = 0x500; o < 0x602; ++o) s.push_back(vga().planes_at(o));
