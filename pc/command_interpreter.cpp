@@ -14,6 +14,7 @@
 #include "pc/dos_case.h"
 #include "pc/dos_env.h"
 #include "pc/dos_files.h"
+#include "pc/host_paths.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -172,9 +173,7 @@ std::string missing_drive_message(char drive) {
 // What the host calls the file at `location`, links followed; empty when
 // it does not exist.
 std::string real_path(const DosLocation& location) {
-  char resolved[PATH_MAX];
-  if (!location.exists || !realpath(location.host_path.c_str(), resolved)) return {};
-  return resolved;
+  return location.exists ? resolved_path(location.host_path) : std::string();
 }
 
 bool is_denied(int error) { return error == EACCES || error == EPERM || error == EROFS; }

@@ -17,15 +17,12 @@
 
 #include "pc/dos_case.h"
 #include "pc/floppy.h"
+#include "pc/host_paths.h"
 
 namespace pc {
 namespace {
 
-std::string canonical(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (!realpath(path.c_str(), resolved)) return {};
-  return resolved;
-}
+std::string canonical(const std::string& path) { return resolved_path(path); }
 
 bool upper_equal(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -17,6 +17,7 @@
 #include "pc/dos_case.h"
 #include "pc/dos_errors.h"
 #include "pc/dos_memory.h"
+#include "pc/host_paths.h"
 #include "pc/machine.h"
 
 namespace {
@@ -66,8 +67,8 @@ FILE* dos_fopen(const char* name, const char* mode) {
   if (where.exists) {
     // A link inside the drive is written through: the file it names gets
     // the new contents and the link stays.
-    char real[PATH_MAX];
-    if (realpath(where.host_path.c_str(), real)) where.host_path = real;
+    const std::string real = pc::resolved_path(where.host_path);
+    if (!real.empty()) where.host_path = real;
   }
   const bool existed = where.exists;
   FILE* f = files.open_for_writing(where, text, kind == 'a');
