@@ -1,10 +1,11 @@
 // The palette file commands on library files from 1 byte to the largest
 // the format allows (65,535 bytes), each beside a plain host program doing
-// the least the same file needs, in the same run: the load command (the
-// name typed, the first record chosen, its registers set) against fgetc and
-// sscanf of every line; the save that replaces a record against a write,
-// fsync and rename of the same bytes. Besides, the load's reading and
-// checking alone on the largest file.
+// the least the same file needs, in the same run: the load command's work
+// on the file (read, checked, listed, the first record's registers set) and
+// the whole command with its screen, against fgetc and sscanf of every
+// line; the save that replaces a record against a write, fsync and rename
+// of the same bytes. Besides, the load's reading and checking alone on the
+// largest file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,17 +124,19 @@ void fgetc_and_sscanf(const std::string& path) {
   std::fclose(f);
 }
 
+// The load command's work on the file, from the name it was given to the
+// registers set: the file read whole and checked (or refused), its records
+// listed, the first one's lines checked and loaded into the registers.
 void BM_LibraryLoad(benchmark::State& state) {
   Setup setup(static_cast<size_t>(state.range(0)));
-  const bool library = setup.contents.size() > 1000;
-  char returned[file_name_size] = "";
   bench::side_by_side(
       state,
       [&] {
-        // The name, then the first record in the list; a file that is no
-        // library is answered by a message, and Esc ends the command.
-        setup.type(library ? "LIB\r\r" : "LIB\r\r\x1b");
-        load_palette("", returned);
+        if (read_library_file("LIB") != 0) return;
+        int16_t count = 0;
+        scan_records(&count);
+        load_record(0);
+        free_library();
       },
       [&] { fgetc_and_sscanf(setup.path()); });
 }
@@ -144,6 +147,23 @@ BENCHMARK(BM_LibraryLoad)
     ->Arg(16384)
     ->Arg(65535)
     ->Unit(benchmark::kMicrosecond);
+
+// The whole load command as the user meets it, screen and all: the message
+// window, the name typed, the record list, Enter on the first record (a file
+// that is no library is answered by a message, and Esc ends the command).
+void BM_LoadCommandWithItsScreen(benchmark::State& state) {
+  Setup setup(static_cast<size_t>(state.range(0)));
+  const bool library = setup.contents.size() > 1000;
+  char returned[file_name_size] = "";
+  bench::side_by_side(
+      state,
+      [&] {
+        setup.type(library ? "LIB\r\r" : "LIB\r\r\x1b");
+        load_palette("", returned);
+      },
+      [&] { fgetc_and_sscanf(setup.path()); });
+}
+BENCHMARK(BM_LoadCommandWithItsScreen)->Arg(1)->Arg(1800)->Arg(65535)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadCheckAndScanLargestFile(benchmark::State& state) {
   Setup setup(65535);

@@ -126,10 +126,13 @@ int32_t read_library(void) {
     library_file = nullptr;
     return -1;
   }
+  // The characters as fgetc would give them one at a time, up to the
+  // length or the end of the text, in as few reads as the stream needs.
   int32_t n = 0;
-  int c;
-  while (n < library_length && (c = std::fgetc(library_file)) != EOF) {
-    library_text[n++] = static_cast<unsigned char>(c);
+  while (n < library_length) {
+    const size_t got = std::fread(library_text + n, 1, static_cast<size_t>(library_length - n), library_file);
+    if (got == 0) break;
+    n += static_cast<int32_t>(got);
   }
   library_text[n] = end_of_data;
   // A stamp that can not be had matches no file: a save waiting on it fails.

@@ -36,8 +36,10 @@ int16_t examine_library(const char* path) {
   if (usable) {
     std::fseek(library_file, 0, SEEK_SET);
     LibraryCheck check;
-    int c;
-    while (!check.faulty && (c = std::fgetc(library_file)) != EOF) check.feed(static_cast<unsigned char>(c));
+    unsigned char chunk[4096];
+    size_t got = 0;
+    while (!check.faulty && (got = std::fread(chunk, 1, sizeof chunk, library_file)) > 0)
+      for (size_t i = 0; i < got && !check.faulty; ++i) check.feed(chunk[i]);
     usable = check.well_formed();
   }
   std::fclose(library_file);

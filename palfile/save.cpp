@@ -143,7 +143,7 @@ void ask_descriptor(SaveJob& job) {
 void write_file(const SaveJob& job) {
   FILE* out = job.out;
   if (job.replace) {
-    for (uint16_t i = 0; i < job.start; ++i) std::fprintf(out, "%c", library_text[i]);
+    std::fwrite(library_text, 1, job.start, out);
   }
   if (job.keep_old_descriptor) {
     // The record's own descriptor, whole, as the file held it.
@@ -155,7 +155,10 @@ void write_file(const SaveJob& job) {
     write_record(out, job.descriptor, std::strlen(job.descriptor), palette_table, 1, 14);
   }
   if (job.replace) {
-    for (uint16_t i = job.end; library_text[i] != end_of_data; ++i) std::fprintf(out, "%c", library_text[i]);
+    // What follows the record, up to the end-of-data byte.
+    const unsigned char* rest = library_text + job.end;
+    const void* end = std::memchr(rest, end_of_data, static_cast<size_t>(library_length + 1 - job.end));
+    if (end) std::fwrite(rest, 1, static_cast<size_t>(static_cast<const unsigned char*>(end) - rest), out);
     // A stream that can not write the tail as it was gets a stamp no file
     // has: its close fails and the file stays whole.
     static const DosFileStamp no_file;
