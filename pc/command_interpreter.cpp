@@ -360,6 +360,9 @@ bool comspec_names_interpreter(const char* comspec) {
 
 int run_command_line(const std::string& line) {
   machine().observers.each([&](MachineObserver& m) { m.command_run(line); });
+  // What a copy writes has its source, and a redirection's file is scratch:
+  // neither is synced to the disk (pc/dos_open_files.h).
+  UnsyncedWrites unsynced(machine().dos.files);
   ParsedLine parsed;
   const char* error = nullptr;
   if (!parse_redirections(line, parsed, error)) {

@@ -48,14 +48,17 @@ struct DosStream {
 
   DosOpenFiles* owner = nullptr;
   FILE* file = nullptr;
+  std::unique_ptr<char[]> buffer;  // the C library's buffer for `file`
 };
 
 namespace {
 
 // The byte that ends a text file for a text-mode reader, as DOS has it.
 constexpr unsigned char end_of_text = 0x1A;
-// How much of a file a stream holds at once.
+// How much of a file a stream holds at once, and the C library's buffer
+// in front of it.
 constexpr size_t chunk_bytes = 16384;
+constexpr size_t stream_buffer_bytes = 65536;
 
 // Opens a host file for reading without ever waiting: a named pipe put in
 // its place does not block, a terminal does not become this process's.
@@ -116,7 +119,7 @@ bool copy_contents(int from, int to) {
 class ReadStream : public DosStream {
  public:
   ReadStream(int fd, bool text, const DosFileStamp& stamp = {})
-      : fd_(fd), text_(text), raw_(chunk_bytes), stamp_(stamp) {}
+      : fd_(fd), text_(text), raw_(text ? chunk_bytes : 0), stamp_(stamp) {}
   ~ReadStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -129,6 +132,19 @@ class ReadStream : public DosStream {
     }
     size_t out = 0;
     while (out < size) {
+      // The bytes up to the next CR or end-of-text byte pass as they are.
+      if (!held_cr_ && !ended_ && raw_pos_ < raw_len_) {
+        const unsigned char* from = raw_.data() + raw_pos_;
+        const size_t most = std::min(size - out, raw_len_ - raw_pos_);
+        size_t n = 0;
+        while (n < most && from[n] != '\r' && from[n] != end_of_text) ++n;
+        if (n > 0) {
+          std::memcpy(buffer + out, from, n);
+          out += n;
+          raw_pos_ += n;
+          continue;
+        }
+      }
       const int c = next_char();
       if (c == -2 && out == 0) return -1;
       if (c < 0) break;
@@ -275,8 +291,8 @@ struct TargetInfo {
 // A file opened for writing or appending.
 class WriteStream : public DosStream {
  public:
-  WriteStream(std::string target, const TargetInfo& info, bool text, bool append)
-      : target_(std::move(target)), info_(info), text_(text), append_(append) {}
+  WriteStream(std::string target, const TargetInfo& info, bool text, bool append, bool synced)
+      : target_(std::move(target)), info_(info), text_(text), append_(append), synced_(synced) {}
   ~WriteStream() override { abandon(); }
 
   // Creates the temporary file. For an append the old contents come first.
@@ -369,14 +385,16 @@ class WriteStream : public DosStream {
     };
     if (ok) step(fchmod(fd_, info_.mode) == 0);
     if (ok && info_.exists) keep_owner();
-    if (ok) step(fsync(fd_) == 0);
+    // Synced, the new contents are on the disk before the rename puts them
+    // in the target's place, so that no crash leaves the target empty.
+    if (ok && synced_) step(fsync(fd_) == 0);
     if (ok) {
       const int closed = ::close(fd_);
       fd_ = -1;
       step(closed == 0);
     }
     if (ok && has_expected_) step(target_unchanged());
-    if (ok) step(rename(temp_.c_str(), target_.c_str()) == 0);
+    if (ok) step(put_in_place());
     if (!ok) {
       discard_temporary();
       errno = error ? error : EIO;
@@ -385,7 +403,6 @@ class WriteStream : public DosStream {
     release_temporary(slot_);
     slot_ = -1;
     temp_.clear();
-    sync_directory();
     return 0;
   }
 
@@ -448,6 +465,28 @@ class WriteStream : public DosStream {
     slot_ = -1;
   }
 
+  // The temporary takes the target's name. An unsynced file that replaces
+  // one trades names with it and the old one goes: renamed over an existing
+  // file, some file systems (ext4) write the new one out before they go on,
+  // which is the sync this file does without. Either way the target's name
+  // holds a whole file at every moment; a crash between the two steps
+  // leaves the old contents under the temporary's name, which the next
+  // write of the target removes as stale.
+  bool put_in_place() {
+#ifdef RENAME_EXCHANGE
+    if (!synced_ && info_.exists) {
+      if (renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+        unlink(temp_.c_str());
+        return true;
+      }
+      // A file system that cannot exchange two names, or a target gone in
+      // the meantime: an ordinary rename.
+      if (errno != EINVAL && errno != ENOSYS && errno != ENOENT && errno != EOPNOTSUPP) return false;
+    }
+#endif
+    return rename(temp_.c_str(), target_.c_str()) == 0;
+  }
+
   // The new file gets the old one's owner and group where this process may
   // give them; otherwise it keeps the group if it may, and is this user's.
   void keep_owner() {
@@ -475,18 +514,11 @@ class WriteStream : public DosStream {
     return old_characters_ + written_;
   }
 
-  void sync_directory() {
-    const int fd = open(temporary_directory(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      fsync(fd);
-      ::close(fd);
-    }
-  }
-
   std::string target_;
   TargetInfo info_;
   bool text_;
   bool append_;
+  bool synced_;  // fsync before the rename
   int fd_ = -1;
   std::string temp_;
   int slot_ = -1;
@@ -540,13 +572,31 @@ DosOpenFiles::DosOpenFiles() = default;
 
 DosOpenFiles::~DosOpenFiles() { close_all(); }
 
-void DosOpenFiles::forget(FILE* file) { streams_.erase(file); }
+void DosOpenFiles::forget(FILE* file) {
+  auto it = streams_.find(file);
+  if (it == streams_.end()) return;
+  // The C library is done with the buffer once it closes the stream: the
+  // next stream takes it, so that opening a file costs no fresh memory.
+  if (it->second->buffer && spare_buffers_.size() < most_spare_buffers)
+    spare_buffers_.push_back(std::move(it->second->buffer));
+  streams_.erase(it);
+}
 
 FILE* DosOpenFiles::adopt(std::unique_ptr<DosStream> stream, const char* mode) {
   DosStream* s = stream.get();
   s->owner = this;
   FILE* f = fopencookie(s, mode, dos_io);
   if (!f) return nullptr;
+  // Whole runs of the file per call of the stream, as a copy or a compare
+  // asks for them, rather than the C library's small default. The buffer
+  // is the stream's, which goes only once the C library has closed it.
+  if (spare_buffers_.empty()) {
+    s->buffer = std::make_unique<char[]>(stream_buffer_bytes);
+  } else {
+    s->buffer = std::move(spare_buffers_.back());
+    spare_buffers_.pop_back();
+  }
+  std::setvbuf(f, s->buffer.get(), _IOFBF, stream_buffer_bytes);
   s->file = f;
   streams_[f] = std::move(stream);
   return f;
@@ -591,8 +641,12 @@ FILE* DosOpenFiles::open_for_writing(const DosLocation& where, bool text, bool a
   } else if (errno != ENOENT) {
     return nullptr;
   } else {
-    const mode_t mask = umask(0);
-    umask(mask);
+    // The process's mask, asked once: nothing in it changes the mask.
+    static const mode_t mask = [] {
+      const mode_t m = umask(0);
+      umask(m);
+      return m;
+    }();
     info.mode = 0666 & ~mask;
   }
   // The new contents are made beside the target and renamed onto it.
@@ -602,7 +656,7 @@ FILE* DosOpenFiles::open_for_writing(const DosLocation& where, bool text, bool a
   }
   prepare_for_writes();
   remove_stale_temporaries(where.host_path);
-  auto stream = std::make_unique<WriteStream>(where.host_path, info, text, append);
+  auto stream = std::make_unique<WriteStream>(where.host_path, info, text, append, sync_writes_);
   // Replacing empties the file at once, as far as the program can tell; an
   // append touches nothing until the program writes.
   if (!append && !stream->start()) return nullptr;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <vector>
 
 namespace pc {
@@ -116,6 +117,11 @@ int create_temporary(const std::string& target, std::string& path) {
 }
 
 void remove_stale_temporaries(const std::string& target) {
+  // What a process that ended before this one started left behind is gone
+  // after the first look; a second look for the same target could find
+  // only the temporaries of writers that were still at work.
+  static std::set<std::string> looked;
+  if (!looked.insert(target).second) return;
   const std::string dir = temporary_directory(target), prefix = prefix_for(target);
   DIR* d = opendir(dir.c_str());
   if (!d) return;

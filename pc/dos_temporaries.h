@@ -28,6 +28,7 @@ int create_temporary(const std::string& target, std::string& path);
 // Removes the temporaries of `target` that a process which no longer runs
 // left behind: only names of the pattern above, regular files of this
 // user, last changed before this process started, whose PID is not alive.
+// Each target is looked at once per process.
 void remove_stale_temporaries(const std::string& target);
 
 // Registers `path`; returns the slot to release, or -1 when there is no
