@@ -21,6 +21,13 @@ uint64_t ns_to_clocks(uint64_t ns) {
   return (ns / ns_per_second) * timer::input_hz + (ns % ns_per_second) * timer::input_hz / ns_per_second;
 }
 
+// Timer input clocks to the first nanosecond at which ns_to_clocks reaches
+// them.
+uint64_t clocks_to_ns(uint64_t clocks) {
+  const uint64_t whole = clocks / timer::input_hz, rest = clocks % timer::input_hz;
+  return whole * ns_per_second + (rest * ns_per_second + timer::input_hz - 1) / timer::input_hz;
+}
+
 uint64_t host_us_of_day() {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -49,6 +56,11 @@ void Clock::reset(std::optional<uint32_t> start_ms_of_day) {
 }
 
 uint64_t Clock::input_clocks() const { return start_clocks_ + ns_to_clocks(now_ns_); }
+
+uint64_t Clock::next_tick_ns() const {
+  const uint64_t next = (input_clocks() / timer::clocks_per_tick + 1) * timer::clocks_per_tick;
+  return clocks_to_ns(next - start_clocks_);
+}
 
 uint32_t Clock::ticks_since_midnight() const {
   return static_cast<uint32_t>((input_clocks() % clocks_per_day) / timer::clocks_per_tick);
@@ -80,6 +92,7 @@ TimeOfDay Clock::time_of_day() const {
 // and whether midnight passed since the last read (AL).
 void Machine::timer_bios_call(REGS& regs) {
   if (regs.h.ah != 0x00) return;
+  reads_change_at(clock.next_tick_ns());
   uint32_t ticks = clock.ticks_since_midnight();
   regs.h.al = clock.take_midnight_flag() ? 1 : 0;
   regs.x.cx = static_cast<uint16_t>(ticks >> 16);

@@ -32,6 +32,9 @@ class Clock {
 
   // Timer ticks since midnight, 0 to timer::ticks_per_day - 1.
   uint32_t ticks_since_midnight() const;
+  // The PC time at which the next tick begins: when the time of day and
+  // the tick count next change.
+  uint64_t next_tick_ns() const;
   // BIOS function 1Ah/00h: true once after each midnight passed since the
   // previous call.
   bool take_midnight_flag();

@@ -9,13 +9,25 @@
 
 namespace {
 
-// getch waits in slices this long so the host can present the picture.
-constexpr int key_wait_ms = 50;
-// kbhit gives the host this long to deliver a key before answering no:
-// well within one 55 ms clock tick, so a caret blinking every 250 ms stays
-// on time, and long enough that a program polling for keys leaves the
-// processor idle (about 0.3 % of a core here; 4 ms cost over 1 %).
+// The longest a wait for a key lasts before the program gets control back:
+// the host presents the picture and answers the window while it waits, so
+// nothing needs a shorter slice.
+constexpr int longest_wait_ms = 1000;
+// kbhit gives the host time to deliver a key before answering no: until
+// anything the program read since its last question would read otherwise
+// (pc::Machine::reads_change_at), so that a caret blinking on the clock
+// stays on time; until a key comes (or longest_wait_ms) when it read
+// nothing of the sort; and this long when what it read changes all the
+// time (a timer's count).
 constexpr int status_wait_ms = 15;
+
+int status_wait(pc::Machine& m) {
+  const uint64_t now = m.clock.now_ns(), change = m.take_next_change();
+  if (change == pc::Machine::no_change) return longest_wait_ms;
+  if (change <= now) return status_wait_ms;
+  const uint64_t ms = (change - now + 999999) / 1000000;
+  return static_cast<int>(ms < longest_wait_ms ? ms : longest_wait_ms);
+}
 
 constexpr uint8_t ctrl_c = 3;
 // The exit status of a program that Ctrl-C ended.
@@ -29,7 +41,7 @@ void report_key(int code, bool extended) {
 
 int getch(void) {
   pc::Machine& m = pc::machine();
-  while (!m.keyboard.has_byte()) m.wait_for_input(key_wait_ms);
+  while (!m.keyboard.has_byte()) m.wait_for_input(longest_wait_ms);
   pc::Keyboard& keyboard = m.keyboard;
   const uint8_t byte = keyboard.take();
   if (keyboard.scan_code_next) {
@@ -55,6 +67,6 @@ int getch(void) {
 int kbhit(void) {
   pc::Machine& m = pc::machine();
   if (m.keyboard.has_byte()) return 1;
-  m.wait_for_input(status_wait_ms);
+  m.wait_for_input(status_wait(m));
   return m.keyboard.has_byte() ? 1 : 0;
 }

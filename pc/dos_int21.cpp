@@ -9,6 +9,7 @@ namespace pc {
 void Machine::dos_call(REGS& regs, SREGS& /*sregs*/) {
   switch (regs.h.ah) {
     case 0x2C: {  // get system time: CH hours, CL minutes, DH seconds, DL hundredths
+      reads_change_at(clock.next_tick_ns());
       TimeOfDay t = clock.time_of_day();
       regs.h.ch = t.hours;
       regs.h.cl = t.minutes;

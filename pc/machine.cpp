@@ -47,6 +47,7 @@ void Machine::reset(const MachineOptions& options) {
   far_bases_.clear();
   next_far_segment_ = 0x1000;
   video_bios = VideoBiosState{};
+  next_change_ns_ = no_change;
 
   // The font is read once and kept, unless another one is asked for.
   const std::string font_path = options.font_path.empty() ? default_font_path : options.font_path;
@@ -68,6 +69,8 @@ void Machine::reset(const MachineOptions& options) {
 uint8_t Machine::port_in(uint16_t port) {
   switch (port) {
     case timer::channel0_port:
+      reads_change_at(clock.now_ns());  // the count runs on all the time
+      return pit_speaker.port_in(port);
     case timer::channel2_port:
     case timer::speaker_port:
       return pit_speaker.port_in(port);
@@ -76,6 +79,7 @@ uint8_t Machine::port_in(uint16_t port) {
       // horizontal or vertical blanking. Reading it also resets the
       // attribute controller's flip-flop.
       vga.port_in(port);
+      reads_change_at(next_retrace_edge_ns());
       const uint64_t ns = clock.now_ns();
       constexpr uint64_t line_ns = 31778, line_blank_ns = 6356;
       const bool retrace = in_vertical_retrace();
@@ -148,11 +152,24 @@ uint8_t* Machine::host_address(uint16_t segment, uint16_t offset) {
 
 double Machine::refresh_hz() const { return video_bios.mode == 0x12 ? 60.0 : 70.0; }
 
+namespace {
+
+// The retrace ends each frame of the mode's refresh rate.
+constexpr uint64_t retrace_ns = 1400000;
+uint64_t frame_ns_of(uint8_t mode) { return mode == 0x12 ? 16666667 : 14285714; }
+
+}  // namespace
+
 bool Machine::in_vertical_retrace() const {
-  constexpr uint64_t retrace_ns = 1400000;
-  const uint64_t frame_ns = video_bios.mode == 0x12 ? 16666667 : 14285714;
+  const uint64_t frame_ns = frame_ns_of(video_bios.mode);
   const uint64_t ns = clock.now_ns();
   return ns % frame_ns >= frame_ns - retrace_ns;
+}
+
+uint64_t Machine::next_retrace_edge_ns() const {
+  const uint64_t frame_ns = frame_ns_of(video_bios.mode);
+  const uint64_t ns = clock.now_ns(), frame_start = ns - ns % frame_ns;
+  return in_vertical_retrace() ? frame_start + frame_ns : frame_start + frame_ns - retrace_ns;
 }
 
 void Machine::wait_for_input(int timeout_ms) {

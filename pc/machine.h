@@ -81,6 +81,24 @@ class Machine {
 
   // Vertical retrace at the mode's refresh rate (60 Hz in mode 12h, else 70).
   bool in_vertical_retrace() const;
+  // The PC time at which the retrace next begins or ends.
+  uint64_t next_retrace_edge_ns() const;
+
+  // What the program has read since it last asked whether a key waits:
+  // the PC time at which the first of those answers would change (the
+  // time of day at the next tick, the display status at the next retrace
+  // edge, a timer's count at once), so that a program polling for keys
+  // waits until then and not longer, and one that reads nothing else waits
+  // for input alone. take_next_change starts the count again.
+  static constexpr uint64_t no_change = UINT64_MAX;
+  void reads_change_at(uint64_t ns) {
+    if (ns < next_change_ns_) next_change_ns_ = ns;
+  }
+  uint64_t take_next_change() {
+    const uint64_t ns = next_change_ns_;
+    next_change_ns_ = no_change;
+    return ns;
+  }
   double refresh_hz() const;
 
   // Waits for host input: asks the host, or ends the program when there is
@@ -119,6 +137,7 @@ class Machine {
   std::map<const void*, uint16_t> far_segments_;
   std::map<uint16_t, uint8_t*> far_bases_;
   uint16_t next_far_segment_ = 0x1000;
+  uint64_t next_change_ns_ = no_change;
 };
 
 namespace detail {

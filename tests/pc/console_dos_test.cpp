@@ -3,7 +3,9 @@
 // typed lines and write to the host and the text screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "pc/dos_process.h"
 #include "pc/dos_stdio.h"
 #include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/timer_ports.h"
+#include "pc/vga_registers.h"
 #include "tests/console/console_support.h"
 
 using console_test::KeyRecorder;
@@ -108,7 +113,7 @@ class SlowHost : public pc::HostLink {
   int waits_;
 };
 
-TEST_F(DosConsoleTest, KbhitAsksTheHostBrieflyAndAnswers) {
+TEST_F(DosConsoleTest, KbhitAsksTheHostAndAnswersWhenAKeyCame) {
   SlowHost host(3);
   pc::machine().host = &host;
   EXPECT_EQ(kbhit(), 0);
@@ -116,14 +121,63 @@ TEST_F(DosConsoleTest, KbhitAsksTheHostBrieflyAndAnswers) {
   EXPECT_EQ(kbhit(), 1);  // the key came during this wait
   EXPECT_EQ(kbhit(), 1);  // still waiting, no more asking
   ASSERT_EQ(host.timeouts.size(), 3u);
-  for (int t : host.timeouts) {
-    EXPECT_GT(t, 0) << "a status loop must let the host sleep";
-    // Well within one 55 ms clock tick, so a caret blinking every 250 ms
-    // stays on time.
-    EXPECT_LE(t, 20) << "a status test must answer within a few ms";
-  }
+  for (int t : host.timeouts) EXPECT_GT(t, 0) << "a status loop must let the host sleep";
   EXPECT_EQ(getch(), 'k');
   pc::machine().host = nullptr;
+}
+
+// How long kbhit lets the host wait depends on what the program read since
+// its last question: nothing that time changes, and it waits for a key; the
+// clock, and it waits until the next tick, so that a caret blinking on the
+// clock stays on time; the display status until the next retrace edge; a
+// timer's count, which runs on all the time, a short slice.
+TEST_F(DosConsoleTest, KbhitWaitsUntilWhatTheProgramReadWouldChange) {
+  REGS regs{};
+  auto read_clock = [&] {
+    regs.h.ah = 0x2C;
+    int86(0x21, &regs, &regs);
+  };
+  auto read_ticks = [&] {
+    regs.h.ah = 0x00;
+    int86(0x1A, &regs, &regs);
+  };
+  auto ms_until = [](uint64_t ns) {
+    return static_cast<int>((ns - pc::machine().clock.now_ns() + 999999) / 1000000);
+  };
+  pc::Machine& m = pc::machine();
+  const struct {
+    const char* label;
+    std::function<void()> read;
+    std::function<int()> wanted;
+  } cases[] = {
+      {"nothing", [] {}, [] { return 1000; }},
+      {"the time of day", read_clock, [&] { return ms_until(m.clock.next_tick_ns()); }},
+      {"the tick count", read_ticks, [&] { return ms_until(m.clock.next_tick_ns()); }},
+      {"the display status", [] { inp(vga::input_status_1_port); },
+       [&] { return ms_until(m.next_retrace_edge_ns()); }},
+      {"a timer's count", [] { inp(timer::channel0_port); }, [] { return 15; }},
+      {"the clock and the display status",
+       [&] {
+         read_clock();
+         inp(vga::input_status_1_port);
+       },
+       [&] { return std::min(ms_until(m.clock.next_tick_ns()), ms_until(m.next_retrace_edge_ns())); }},
+  };
+  SlowHost host(100);
+  m.host = &host;
+  for (const auto& c : cases) {
+    kbhit();                    // what came before counts no more
+    m.clock.advance_us(12345);  // somewhere inside a tick and a frame
+    c.read();
+    const int wanted = c.wanted();
+    host.timeouts.clear();
+    EXPECT_EQ(kbhit(), 0);
+    ASSERT_EQ(host.timeouts.size(), 1u);
+    EXPECT_EQ(host.timeouts[0], wanted) << c.label;
+    EXPECT_GT(host.timeouts[0], 0) << c.label;
+    EXPECT_LE(host.timeouts[0], 1000) << c.label;
+  }
+  m.host = nullptr;
 }
 
 TEST_F(DosConsoleTest, GetchWaitsThroughTheHostUntilAKeyComes) {
