@@ -289,6 +289,13 @@ bool SdlWindowHost::open(std::string& error) {
     error = sdl_error("no window");
     return false;
   }
+  // The picture is small and changes only when the program draws: SDL
+  // draws it in memory and shows it through the display's shared memory,
+  // which spares the process a GL driver's tens of MiB (a software GL's
+  // compiler among them) for nothing. The environment may still ask for
+  // another renderer.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
