@@ -2,6 +2,7 @@
 // calls, shows and plays them on the emulated PC.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,7 +16,10 @@
 #include "apps/frame_files/frame_check.h"
 #include "apps/frame_files/frame_file.h"
 #include "apps/frames/arguments.h"
+#include "apps/frames/colour_reduction.h"
 #include "apps/frames/encoder.h"
+#include "apps/frames/export.h"
+#include "apps/frames/import.h"
 #include "apps/frames/on_pc.h"
 #include "apps/frames/picture.h"
 #include "apps/frames/sample.h"
@@ -34,15 +38,18 @@ constexpr int bad_input = 2;
 
 const char usage[] =
     "frames: Reelsmith's animation frames (.SNP) made, described, shown and played.\n"
-    "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png]\n"
+    "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png] [--colours N [--dither]]\n"
     "       frames info FILE...\n"
     "       frames call FILE CODE [FILE CODE]... [machine options]\n"
     "       frames show FILE [FILE...] [machine options]\n"
     "       frames play FILE... [--fps N] [machine options]\n"
     "       frames sample DIR [--png]\n"
+    "       frames export OUT.gif|OUT.webp FILE... [--fps N] [--loop N]\n"
+    "       frames import IN.gif|IN.webp|IN.png... DIR [--mode 0|1] [--colours N [--dither]]\n"
     "  encode: a 640x480 (mode record 1) or 640x350 (mode record 0) picture of at\n"
     "          most 16 colours becomes a full frame, or with --delta-from a delta\n"
-    "          frame of the changes from PREV.png\n"
+    "          frame of the changes from PREV.png; with --colours N a picture of\n"
+    "          more colours is reduced to N (2 to 16), dithered with --dither\n"
     "  info:   the header words, tags, queries 0 to 9, kind, plane size and palette\n"
     "  call:   calls the frame display module with each FILE and CODE in turn,\n"
     "          prints \"CODE RESULT\" for each, then waits for a key; FILE@N hands\n"
@@ -52,6 +59,15 @@ const char usage[] =
     "          second (default 10); Space pauses, Esc or q ends\n"
     "  sample: writes the sample animation SHOT_000.SNP to SHOT_026.SNP into DIR\n"
     "          (with --png each picture as SHOT_nnn.PNG too)\n"
+    "  export: the files, all of one size, played once as play shows them, into\n"
+    "          an animated GIF or a lossless animated WebP at N pictures a second\n"
+    "          (1 to 50, default 10), played N times (default 0: for ever);\n"
+    "          640x350 frames are shown 640x480, as a monitor showed them\n"
+    "  import: every picture of the animations (or each PNG), fitted into 640x480\n"
+    "          (or 640x350 with --mode 0) with borders, becomes DIR/SHOT_000.SNP,\n"
+    "          ...: a full frame where the palette changes, a delta frame where\n"
+    "          only pixels do; pictures of more than N colours (default 16) are\n"
+    "          reduced, dithered with --dither\n"
     "Codes and numbers are decimal or 0x-hexadecimal. The machine options\n"
     "(--headless, --keys FILE, --type TEXT, --trace FILE, ...; frames call\n"
     "--machine-help lists them) go anywhere after the subcommand. In the window\n"
@@ -132,10 +148,71 @@ bool load_checked(const std::vector<std::string>& paths, int& status) {
   return true;
 }
 
+bool parse_colours(const std::string& value, int& colours) {
+  uint32_t n = 0;
+  if (!parse_number(value, frame::colours, n) || n < fewest_reduced_colours) return false;
+  colours = static_cast<int>(n);
+  return true;
+}
+
+pc::Picture rgb_picture(const SourcePicture& source) { return {source.width, source.height, source.rgb}; }
+
+// How many colours `source` has, counting to at most `most` + 1.
+size_t colour_count(const SourcePicture& source, size_t most) {
+  std::vector<uint32_t> seen;
+  for (uint32_t p : source.rgb) {
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+    seen.push_back(p);
+    if (seen.size() > most) break;
+  }
+  return seen.size();
+}
+
+// The picture numbered into a frame's colours, and with `previous_source`
+// the picture before it too, as the delta frame needs them. Without
+// --colours (`colours` 0) the colours are kept exactly or the picture is
+// refused; with it a picture of more than `colours` is reduced by
+// libimagequant: a full frame's picture to a palette chosen for it, a
+// delta frame's onto the palette of the frame before, as `encode` of that
+// picture made it (its own colours when it had few enough, else reduced).
+bool number_or_reduce(const SourcePicture& source, const SourcePicture* previous_source, int colours,
+                      bool dither, Picture16& picture, Picture16* previous, std::string& error) {
+  const size_t most = static_cast<size_t>(colours);
+  const SourcePicture& palette_source = previous_source ? *previous_source : source;
+  const bool few = colours == 0 || colour_count(palette_source, most) <= most;
+  std::string exact_error;
+  const bool exact = previous_source
+                         ? number_colours(*previous_source, *previous, exact_error) &&
+                               number_colours_like(source, *previous_source, *previous, picture, exact_error)
+                         : number_colours(source, picture, exact_error);
+  if (exact && few) return true;
+  if (colours == 0) {
+    error = exact_error;
+    if (error.find("more than 16") != std::string::npos) error += " (--colours 16 reduces them)";
+    return false;
+  }
+  ColourReduction reduction(colours);
+  const pc::Picture base = rgb_picture(palette_source);
+  if (previous_source && few) {
+    // The frame before keeps its own colours; the picture is mapped onto them.
+    std::string ignored;
+    number_colours(*previous_source, *previous, ignored);
+    std::vector<uint8_t> numbers;
+    for (uint8_t n : previous->pixels)
+      if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    reduction.fix(previous->palette, numbers);
+  }
+  if (!reduction.add(base, error) || !reduction.choose(error)) return false;
+  if (previous_source && !few && !reduction.map(base, dither, *previous, error)) return false;
+  return reduction.map(rgb_picture(source), dither, picture, error);
+}
+
 int encode(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::string previous_path;
   int mode = -1;
+  int colours = 0;
+  bool dither = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string value;
@@ -144,6 +221,10 @@ int encode(const std::vector<std::string>& args) {
       if (!parse_number(value, 1, m))
         return usage_error("--mode takes 0 or 1, not \"" + host::shown_text(value) + "\"");
       mode = static_cast<int>(m);
+    } else if (option_value(args, i, "--colours", value)) {
+      if (!parse_colours(value, colours)) return usage_error("--colours takes a number from 2 to 16");
+    } else if (a == "--dither") {
+      dither = true;
     } else if (option_value(args, i, "--delta-from", previous_path)) {
       if (previous_path.empty()) return usage_error("--delta-from needs a picture");
     } else if (a.rfind("--", 0) == 0) {
@@ -153,6 +234,7 @@ int encode(const std::vector<std::string>& args) {
     }
   }
   if (positional.size() != 2) return usage_error("encode takes a picture and a frame file");
+  if (dither && colours == 0) return usage_error("--dither goes with --colours N");
   const std::string& in = positional[0];
   const std::string& out = positional[1];
   for (const std::string& input : {in, previous_path}) {
@@ -174,7 +256,8 @@ int encode(const std::vector<std::string>& args) {
   Picture16 picture;
   std::vector<uint8_t> bytes;
   if (previous_path.empty()) {
-    if (!number_colours(source, picture, error)) return file_error(error);
+    if (!number_or_reduce(source, nullptr, colours, dither, picture, nullptr, error))
+      return file_error(error);
     bytes = encode_full_frame(picture);
   } else {
     SourcePicture previous_source;
@@ -183,8 +266,8 @@ int encode(const std::vector<std::string>& args) {
     if (previous_source.width != source.width || previous_source.height != source.height)
       return file_error(previous_path + " is " + std::to_string(previous_source.width) + "x" +
                         std::to_string(previous_source.height) + ", not the size of " + in);
-    if (!number_colours(previous_source, previous, error)) return file_error(error);
-    if (!number_colours_like(source, previous_source, previous, picture, error)) return file_error(error);
+    if (!number_or_reduce(source, &previous_source, colours, dither, picture, &previous, error))
+      return file_error(error);
     bytes = encode_delta_frame(previous, picture);
   }
   if (!write_frame_file(out, bytes, error)) return file_error(error);
@@ -294,6 +377,24 @@ int show(const std::vector<std::string>& args) {
   return run_on_pc(machine, show_program);
 }
 
+// Whether the loaded frames are all of the first one's size: the sequence
+// plays in the mode of its first frame, and a frame of the other size would
+// be drawn over part of the screen only.
+bool one_size(const std::vector<std::string>& paths, const char* command, int& status) {
+  const uint16_t record = session.layouts[0].mode_record;
+  for (size_t i = 1; i < paths.size(); ++i) {
+    if (session.layouts[i].mode_record != record) {
+      status = file_error(paths[i] + " is a " + std::to_string(frame::picture_width) + "x" +
+                          std::to_string(frame::lines_of_mode[session.layouts[i].mode_record]) +
+                          " frame and " + paths[0] + " a " + std::to_string(frame::picture_width) + "x" +
+                          std::to_string(frame::lines_of_mode[record]) + " one: " + command +
+                          " takes frames of one size (show takes both)");
+      return false;
+    }
+  }
+  return true;
+}
+
 int play(const std::vector<std::string>& args) {
   std::vector<std::string> own, machine, paths;
   std::string error;
@@ -312,17 +413,7 @@ int play(const std::vector<std::string>& args) {
   if (paths.empty()) return usage_error("play takes one or more frame files");
   int status = 0;
   if (!load_checked(paths, status)) return status;
-  // The sequence plays in the mode of its first frame; a frame of the other
-  // size would be drawn over part of the screen only.
-  const uint16_t record = session.layouts[0].mode_record;
-  for (size_t i = 1; i < paths.size(); ++i) {
-    if (session.layouts[i].mode_record != record)
-      return file_error(paths[i] + " is a " + std::to_string(frame::picture_width) + "x" +
-                        std::to_string(frame::lines_of_mode[session.layouts[i].mode_record]) + " frame and " +
-                        paths[0] + " a " + std::to_string(frame::picture_width) + "x" +
-                        std::to_string(frame::lines_of_mode[record]) +
-                        " one: play takes frames of one size (show takes both)");
-  }
+  if (!one_size(paths, "play", status)) return status;
   return run_on_pc(machine, play_program);
 }
 
@@ -340,6 +431,86 @@ int sample(const std::vector<std::string>& args) {
   if (dir.empty()) return usage_error("sample takes a directory");
   std::string error;
   if (!write_sample(dir, pictures, error)) return file_error(error);
+  return 0;
+}
+
+int export_frames(const std::vector<std::string>& args) {
+  ExportRequest request;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    uint32_t n = 0;
+    if (option_value(args, i, "--fps", value)) {
+      if (!parse_number(value, host::most_pictures_per_second, n) || n == 0)
+        return usage_error("--fps takes a rate from 1 to " + std::to_string(host::most_pictures_per_second) +
+                           " (browsers show no GIF or WebP picture for less than " +
+                           std::to_string(host::shortest_picture_ms) + " ms)");
+      request.fps = static_cast<int>(n);
+    } else if (option_value(args, i, "--loop", value)) {
+      if (!parse_number(value, 65535, n))
+        return usage_error("--loop takes how many times the animation plays, 1 to 65535, or 0 for ever");
+      request.loops = static_cast<int>(n);
+    } else if (args[i].rfind("--", 0) == 0) {
+      return usage_error("unknown option \"" + args[i] + "\" for export");
+    } else {
+      paths.push_back(args[i]);
+    }
+  }
+  if (paths.size() < 2) return usage_error("export takes an animation file and one or more frame files");
+  request.path = paths[0];
+  paths.erase(paths.begin());
+  if (!host::animation_format_of(request.path, request.format))
+    return usage_error("export writes an animated GIF or WebP: " + request.path +
+                       " does not end in .gif or .webp");
+  std::string error;
+  if (!host::output_allowed(request.path, error)) return file_error(error);
+  for (const std::string& input : paths)
+    if (host::same_file(request.path, input))
+      return file_error(request.path + " is the same file as " + input + ", which the export would replace");
+  int status = 0;
+  if (!load_checked(paths, status) || !one_size(paths, "export", status)) return status;
+  if (!export_animation(request, error)) return file_error(error);
+  const std::string played = request.loops == 0   ? "for ever"
+                             : request.loops == 1 ? "once"
+                                                  : std::to_string(request.loops) + " times";
+  std::printf("%s: %zu picture%s, %d a second, played %s\n", request.path.c_str(), paths.size(),
+              paths.size() == 1 ? "" : "s", request.fps, played.c_str());
+  return 0;
+}
+
+int import_pictures_into(const std::vector<std::string>& args) {
+  ImportRequest request;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    if (option_value(args, i, "--mode", value)) {
+      uint32_t m = 0;
+      if (!parse_number(value, 1, m)) return usage_error("--mode takes 0 or 1");
+      request.mode_record = static_cast<int>(m);
+    } else if (option_value(args, i, "--colours", value)) {
+      if (!parse_colours(value, request.colours)) return usage_error("--colours takes a number from 2 to 16");
+    } else if (args[i] == "--dither") {
+      request.dither = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return usage_error("unknown option \"" + args[i] + "\" for import");
+    } else {
+      paths.push_back(args[i]);
+    }
+  }
+  if (paths.size() < 2) return usage_error("import takes one or more pictures and a directory");
+  request.dir = paths.back();
+  paths.pop_back();
+  request.inputs = paths;
+  ImportSummary summary;
+  std::string error;
+  if (!import_pictures(request, summary, error)) return file_error(error);
+  std::printf("%s: %zu frame%s, %s to %s, 640x%d: %zu full, %zu delta\n", request.dir.c_str(), summary.frames,
+              summary.frames == 1 ? "" : "s", shot_name(0).c_str(), shot_name(summary.frames - 1).c_str(),
+              frame::lines_of_mode[request.mode_record], summary.full_frames,
+              summary.frames - summary.full_frames);
+  if (summary.fps > 0)
+    std::printf("the pictures show %d a second: frames play %s/SHOT_*.SNP --fps %d\n", summary.fps,
+                request.dir.c_str(), summary.fps);
   return 0;
 }
 
@@ -370,6 +541,8 @@ int run(int argc, char** argv) {
   if (command == "show") return show(args);
   if (command == "play") return play(args);
   if (command == "sample") return sample(args);
+  if (command == "export") return export_frames(args);
+  if (command == "import") return import_pictures_into(args);
   if (command == "help") {
     std::fputs(usage, stdout);
     return 0;

@@ -23,16 +23,6 @@ bool is_end_key(int16_t extended, int16_t code) {
   return !extended && (code == key::escape || code == 'q' || code == 'Q');
 }
 
-// The palette companion's frame table points at `table` for as long as
-// this lives, however the program ends (a key, or the window closed).
-class FrameTableInUse {
- public:
-  explicit FrameTableInUse(std::vector<FarPtr>& table) { frame_table = table.data(); }
-  ~FrameTableInUse() { frame_table = nullptr; }
-  FrameTableInUse(const FrameTableInUse&) = delete;
-  FrameTableInUse& operator=(const FrameTableInUse&) = delete;
-};
-
 }  // namespace
 
 int call_program(void) {
@@ -70,12 +60,24 @@ int show_program(void) {
   return 0;
 }
 
-int play_program(void) {
-  std::vector<FarPtr> table;
-  for (const FrameFile& f : session.files) table.push_back(f.far());
-  const FrameTableInUse in_use(table);
+Play::Play() {
+  for (const FrameFile& f : session.files) table_.push_back(f.far());
+  frame_table = table_.data();
   palette_reset_switch = 0;
-  frame_display(table[0], frame::code_set_mode);
+  frame_display(table_[0], frame::code_set_mode);
+}
+
+Play::~Play() { frame_table = nullptr; }
+
+void Play::show(size_t k) {
+  // Replace mode first, so that a clear for a new palette writes zeros.
+  frame_display(table_[k], frame::code_reset_write);
+  sync_frame_palette(1, static_cast<uint16_t>(k));
+  frame_display(draw_pointer(session.files[k], session.layouts[k]), frame::code_draw_replace);
+}
+
+int play_program(void) {
+  Play play;
 
   const double period_ms = 1000.0 / session.fps;
   double next_ms = fine_clock_ms();
@@ -83,11 +85,8 @@ int play_program(void) {
   size_t k = 0;
   for (;;) {
     if (!paused) {
-      // Replace mode first, so that a clear for a new palette writes zeros.
-      frame_display(table[k], frame::code_reset_write);
-      sync_frame_palette(1, static_cast<uint16_t>(k));
-      frame_display(draw_pointer(session.files[k], session.layouts[k]), frame::code_draw_replace);
-      k = (k + 1) % table.size();
+      play.show(k);
+      k = (k + 1) % play.frames();
       next_ms += period_ms;
     }
     // Until the next frame is due, answer keys; a paused play waits for a

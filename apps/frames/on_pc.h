@@ -35,4 +35,21 @@ int call_program(void);
 int show_program(void);
 int play_program(void);
 
+// The play of session.files as `play` shows it, frame by frame: while it
+// lasts the palette companion's frame table holds the files, and the first
+// frame's mode and palette are set; show(k) draws frame k over the one
+// before, its palette followed.
+class Play {
+ public:
+  Play();
+  ~Play();
+  Play(const Play&) = delete;
+  Play& operator=(const Play&) = delete;
+  void show(size_t k);
+  size_t frames() const { return table_.size(); }
+
+ private:
+  std::vector<FarPtr> table_;
+};
+
 }  // namespace frames

@@ -64,7 +64,8 @@ bool small_indices(const SourcePicture& source) {
 // Setting up libpng's reading and the rows happens between setjmp and the
 // end of this function; it keeps no C++ object with a destructor alive
 // across a longjmp other than ones created before setjmp.
-bool decode_png(const std::vector<uint8_t>& bytes, SourcePicture& picture, std::string& reason) {
+bool decode_png(const std::vector<uint8_t>& bytes, const PngReading& how, SourcePicture& picture,
+                std::string& reason) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, png_failed, png_warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -84,13 +85,14 @@ bool decode_png(const std::vector<uint8_t>& bytes, SourcePicture& picture, std::
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (uint64_t{width} * height > static_cast<uint64_t>(largest_picture_pixels)) {
-    reason = "it is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than a frame";
+  if (uint64_t{width} * height > how.most_pixels) {
+    reason = "it is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than " +
+             (how.over_black ? std::to_string(how.most_pixels) + " pixels" : std::string("a frame"));
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
   const int type = png_get_color_type(png, info);
-  picture.indexed = type == PNG_COLOR_TYPE_PALETTE;
+  picture.indexed = type == PNG_COLOR_TYPE_PALETTE && !how.over_black;
   if (picture.indexed) {
     png_colorp entries = nullptr;
     int count = 0;
@@ -101,13 +103,16 @@ bool decode_png(const std::vector<uint8_t>& bytes, SourcePicture& picture, std::
   } else {
     png_set_expand(png);
     png_set_strip_16(png);
-    png_set_strip_alpha(png);
+    if (how.over_black)
+      png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // no-op where there is alpha already
+    else
+      png_set_strip_alpha(png);
     png_set_gray_to_rgb(png);
   }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const size_t stride = png_get_rowbytes(png, info);
-  const size_t channels = picture.indexed ? 1 : 3;
+  const size_t channels = picture.indexed ? 1 : how.over_black ? 4 : 3;
   if (stride < width * channels) {
     reason = "unexpected row layout";
     png_destroy_read_struct(&png, &info, nullptr);
@@ -132,6 +137,10 @@ bool decode_png(const std::vector<uint8_t>& bytes, SourcePicture& picture, std::
         const uint8_t index = row[x];
         picture.indices[at] = index;
         picture.rgb[at] = index < picture.index_colours.size() ? picture.index_colours[index] : 0;
+      } else if (how.over_black) {
+        const uint8_t* p = row + 4 * x;
+        const auto over_black = [&](uint8_t v) { return static_cast<uint8_t>((v * p[3] + 127) / 255); };
+        picture.rgb[at] = pack(over_black(p[0]), over_black(p[1]), over_black(p[2]));
       } else {
         picture.rgb[at] = pack(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
       }
@@ -142,7 +151,8 @@ bool decode_png(const std::vector<uint8_t>& bytes, SourcePicture& picture, std::
 
 }  // namespace
 
-bool read_picture(const std::string& path, SourcePicture& picture, std::string& error) {
+bool read_picture(const std::string& path, SourcePicture& picture, std::string& error,
+                  const PngReading& how) {
   picture = SourcePicture{};
   picture.path = path;
   std::vector<uint8_t> bytes;
@@ -153,7 +163,7 @@ bool read_picture(const std::string& path, SourcePicture& picture, std::string& 
     return false;
   }
   std::string reason;
-  if (!decode_png(bytes, picture, reason)) {
+  if (!decode_png(bytes, how, picture, reason)) {
     error = path + " cannot be read as a PNG picture" + (reason.empty() ? "" : ": " + reason);
     picture = SourcePicture{};
     return false;

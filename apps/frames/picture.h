@@ -38,9 +38,19 @@ constexpr uint8_t to_6bit(uint8_t v8) { return static_cast<uint8_t>((v8 * 63 + 1
 // The largest picture read: a frame's 640x480.
 constexpr int largest_picture_pixels = 640 * 480;
 
-// Reads a PNG file of at most 640x480 pixels. False with a message naming
-// the file when it cannot be read or is not a PNG.
-bool read_picture(const std::string& path, SourcePicture& picture, std::string& error);
+// How a PNG is read: as a frame's picture (indices kept, at most a frame's
+// pixels), or as a picture to be fitted into a frame (`over_black`: any
+// kind of PNG as RGB, what is transparent shown over black, up to
+// `most_pixels`).
+struct PngReading {
+  uint64_t most_pixels = largest_picture_pixels;
+  bool over_black = false;
+};
+
+// Reads a PNG file. False with a message naming the file when it cannot be
+// read, is not a PNG or has more pixels than `how` takes.
+bool read_picture(const std::string& path, SourcePicture& picture, std::string& error,
+                  const PngReading& how = {});
 
 // Numbers the picture's colours: an indexed file keeps its indices when
 // they are all below 16; otherwise colours are numbered in the order they
