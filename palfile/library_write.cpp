@@ -91,13 +91,21 @@ bool write_hidden_tail(FILE* out, const unsigned char* tail, size_t length) {
   return true;
 }
 
-void write_record(FILE* out, const char* descriptor, size_t length, const PaletteTable& table, int16_t first,
-                  int16_t last) {
+void write_record_of(FILE* out, const char* descriptor, size_t length, const PaletteTable& table,
+                     const bool named[palette_registers]) {
   std::fprintf(out, "Palette descriptor: ");
   std::fwrite(descriptor, 1, length, out);
   std::fprintf(out, "\n");
   std::fprintf(out, " Register      Hue        Bright        Sat\n");
   std::fprintf(out, "============================================\n");
-  for (int16_t r = first; r <= last; ++r) write_register_line(out, r, table[r]);
+  for (int16_t r = 0; r < palette_registers; ++r)
+    if (named[r]) write_register_line(out, r, table[r]);
   std::fprintf(out, "end\n");
+}
+
+void write_record(FILE* out, const char* descriptor, size_t length, const PaletteTable& table, int16_t first,
+                  int16_t last) {
+  bool named[palette_registers] = {};
+  for (int16_t r = first; r <= last; ++r) named[r] = true;
+  write_record_of(out, descriptor, length, table, named);
 }

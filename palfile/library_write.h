@@ -42,3 +42,7 @@ bool write_hidden_tail(FILE* out, const unsigned char* tail, size_t length);
 // the registers `first` to `last` of `table`, and "end".
 void write_record(FILE* out, const char* descriptor, size_t length, const PaletteTable& table, int16_t first,
                   int16_t last);
+// The same for the registers `named` marks, in ascending order.
+constexpr int16_t palette_registers = 16;
+void write_record_of(FILE* out, const char* descriptor, size_t length, const PaletteTable& table,
+                     const bool named[palette_registers]);

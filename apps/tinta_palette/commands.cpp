@@ -3,10 +3,14 @@
 #include "apps/tinta_palette/commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
+#include "apps/tinta_palette/colour_pick.h"
 #include "apps/tinta_palette/cp437.h"
 #include "apps/tinta_palette/inversion.h"
 #include "apps/tinta_palette/library_access.h"
@@ -55,6 +59,138 @@ std::string file_name_of(const ExportRecord& record) {
 std::string hex_of(Rgb8 c) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+  return text;
+}
+
+std::string vga_text(Rgb6 c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// A whole decimal number from 1 to `most`, or 0.
+size_t whole_number(const std::string& text, size_t most) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const size_t n = std::stoul(text);
+  return n <= most ? n : 0;
+}
+
+// Which of a file's colours an import takes: --take's positions (from 1,
+// 0 when not given) and --pick's count (0 when not given).
+struct Selection {
+  size_t take_first = 0, take_last = 0;
+  size_t pick = 0;
+};
+
+Selection selection_of(const Arguments& args, int16_t capacity) {
+  Selection s;
+  if (!args.take.empty()) {
+    const size_t dash = args.take.find('-');
+    if (dash != std::string::npos) {
+      s.take_first = whole_number(args.take.substr(0, dash), 65535);
+      s.take_last = whole_number(args.take.substr(dash + 1), 65535);
+    }
+    if (s.take_first == 0 || s.take_last < s.take_first)
+      throw Refusal{"--take takes the positions FIRST-LAST of the colours in the file, from 1, as 1-14"};
+  }
+  if (!args.pick.empty()) {
+    s.pick = whole_number(args.pick, static_cast<size_t>(capacity));
+    if (s.pick == 0) {
+      throw Refusal{"--pick takes how many colours to pick, 1 to " + std::to_string(capacity) +
+                    (capacity == 14 ? " (16 with --registers 0-15)" : "")};
+    }
+  }
+  return s;
+}
+
+std::vector<FileColour> selected(const std::vector<FileColour>& colours, const Selection& s,
+                                 const std::string& file) {
+  std::vector<FileColour> out = colours;
+  if (s.take_first > 0) {
+    if (s.take_last > out.size()) {
+      throw Refusal{"--take " + std::to_string(s.take_first) + "-" + std::to_string(s.take_last) + ": " +
+                    file + " holds " + std::to_string(out.size()) + " colours"};
+    }
+    out = std::vector<FileColour>(out.begin() + static_cast<ptrdiff_t>(s.take_first - 1),
+                                  out.begin() + static_cast<ptrdiff_t>(s.take_last));
+  }
+  if (s.pick > 0) {
+    if (s.pick > out.size()) {
+      throw Refusal{"--pick " + std::to_string(s.pick) + ": " + file + " holds only " +
+                    std::to_string(out.size()) + " colours" +
+                    (s.take_first > 0 ? " at the positions taken" : "")};
+    }
+    std::vector<Rgb8> shown;
+    for (const FileColour& c : out) shown.push_back(to_rgb8(vga6_of(c)));
+    std::vector<FileColour> picked;
+    for (size_t at : pick_colours(shown, s.pick)) picked.push_back(out[at]);
+    out = picked;
+  }
+  return out;
+}
+
+// The register of each colour: its own when the file gives them (a JSON
+// export), which must then lie in the range --registers gives, else one
+// after another from `first`.
+std::vector<int16_t> registers_of(const std::vector<FileColour>& colours, const Arguments& args,
+                                  int16_t first, const std::string& file) {
+  std::vector<int16_t> registers;
+  size_t own = 0;
+  for (const FileColour& c : colours) own += c.reg >= 0;
+  if (own == 0) {
+    for (size_t i = 0; i < colours.size(); ++i) registers.push_back(static_cast<int16_t>(first + i));
+    return registers;
+  }
+  if (own != colours.size())
+    throw Refusal{file +
+                  ": some colours name their register and some do not; give every colour a register or none"};
+  bool taken[16] = {};
+  const int16_t last = first == 0 ? 15 : 14;
+  for (const FileColour& c : colours) {
+    if (taken[c.reg]) throw Refusal{file + ": register " + std::to_string(c.reg) + " is given two colours"};
+    taken[c.reg] = true;
+    if (args.registers_given && (c.reg < first || c.reg > last)) {
+      throw Refusal{file + " gives a colour to register " + std::to_string(c.reg) + ", outside --registers " +
+                    args.registers + "; a colour stays in its register (leave out --registers to take them " +
+                    "as the file gives them)"};
+    }
+    registers.push_back(c.reg);
+  }
+  return registers;
+}
+
+// The directory that takes one palette file per record: there already, or
+// made now when its parent is there. Whether it was made.
+bool directory_for_palettes(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode))
+      throw Refusal{"-o " + dir + ": every record's palette goes into a directory, and this is a file"};
+    return false;
+  }
+  std::string parent = dir;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const size_t slash = parent.rfind('/');
+  parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
+  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw Refusal{"cannot make the directory " + dir + " for the palettes, because " + parent +
+                  " does not exist (GIMP makes its palette folder the first time it runs; start GIMP once, "
+                  "or make the folder yourself)"};
+  }
+  if (::mkdir(dir.c_str(), 0777) != 0)
+    throw Refusal{"cannot make the directory " + dir + " for the palettes: " + std::strerror(errno)};
+  return true;
+}
+
+// "registers 1 to 14", or the registers one by one when there are gaps.
+std::string registers_text(const bool named[16]) {
+  std::vector<int> regs;
+  for (int r = 0; r < 16; ++r)
+    if (named[r]) regs.push_back(r);
+  if (regs.size() == 1) return "register " + std::to_string(regs[0]);
+  if (regs.back() - regs.front() + 1 == static_cast<int>(regs.size()))
+    return "registers " + std::to_string(regs.front()) + " to " + std::to_string(regs.back());
+  std::string text = "registers ";
+  for (size_t i = 0; i < regs.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == regs.size() ? " and " : ", ") + std::to_string(regs[i]);
   return text;
 }
 
@@ -133,12 +269,12 @@ int run_export(const Arguments& args) {
       throw Refusal{std::string("--format ") + format_name(format) +
                     " exports one record: give --record N or --name DESC"};
     }
-    // One GIMP palette per record, in the directory -o names.
+    // One GIMP palette per record, in the directory -o names: made when
+    // it is not there yet and its parent is (GIMP makes its palette folder
+    // only when it first runs).
     const std::string dir = args.output.empty() ? "." : args.output;
-    struct stat st;
-    if (format == Format::gpl && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-      throw Refusal{"-o " + dir + ": every record's palette goes into a directory, and this is none"};
-    }
+    bool made_dir = false;
+    if (format == Format::gpl) made_dir = directory_for_palettes(dir);
     std::vector<ExportRecord> all;
     for (size_t i = 0; i < records.size(); ++i) all.push_back(export_record(records, i));
     if (format == Format::json) {
@@ -159,7 +295,10 @@ int run_export(const Arguments& args) {
     // place that cannot take its file refuses the export as a whole.
     for (const auto& [file, text] : files) {
       std::string error;
-      if (!host::output_allowed(file, error)) throw Refusal{error};
+      if (!host::output_allowed(file, error)) {
+        if (made_dir) ::rmdir(dir.c_str());
+        throw Refusal{error};
+      }
     }
     for (const auto& [file, text] : files) {
       write_output(file, text);
@@ -217,6 +356,7 @@ int run_import(const Arguments& args) {
         "--name: a descriptor is 1 to 32 characters, without line ends and without the character "
         "U+00A0 (byte 0xFF, the end of TINTA's data)"};
   }
+  const Selection selection = selection_of(args, capacity);
 
   Format format;
   if (!args.format.empty()) {
@@ -228,21 +368,40 @@ int run_import(const Arguments& args) {
   if (args.format.empty() && !format_of_extension(file, format) && !format_of_contents(bytes, format)) {
     throw Refusal{"cannot tell the format of " + file + ": give --format (gpl, jasc, act, hex, json or png)"};
   }
-  const std::vector<FileColour> colours = read_colours(bytes, format, file);
+  ReadNotes notes;
+  std::vector<FileColour> colours = read_colours(bytes, format, file, &notes);
+  std::vector<std::string> said = notes.said;
+  if (notes.black_left_out > 0) {
+    if (selection.take_first > 0) {
+      // Positions count every entry of the table.
+      colours = notes.whole_table;
+    } else {
+      said.push_back(file + ": a colour table of 256 entries without a count of colours; the " +
+                     std::to_string(notes.black_left_out) + " black entries after colour " +
+                     std::to_string(colours.size()) +
+                     " are taken as unused (--take 1-N takes the first N entries whatever they are)");
+    }
+  }
   if (colours.empty()) throw Refusal{file + " holds no colours"};
+  colours = selected(colours, selection, file);
   if (colours.size() > static_cast<size_t>(capacity)) {
     throw Refusal{file + " holds " + std::to_string(colours.size()) + " colours; a record takes at most " +
                   std::to_string(capacity) +
-                  (first == 1 ? " (registers 1 to 14; --registers 0-15 takes 16)" : " (registers 0 to 15)")};
+                  (first == 1 ? " (registers 1 to 14; --registers 0-15 takes 16)" : " (registers 0 to 15)") +
+                  ": --take FIRST-LAST takes the colours at those positions, --pick " +
+                  std::to_string(capacity) + " the " + std::to_string(capacity) +
+                  " that stand best for all of them"};
   }
+  const std::vector<int16_t> registers = registers_of(colours, args, first, file);
 
   // Each colour's values, found and checked by running hlsdac.
   start_pc();
   Inverter inverter;
   PaletteTable table = {};
+  bool named[16] = {};
   std::vector<std::string> warnings;
   for (size_t i = 0; i < colours.size(); ++i) {
-    const int16_t reg = static_cast<int16_t>(first + static_cast<int16_t>(i));
+    const int16_t reg = registers[i];
     const Rgb6 wanted = vga6_of(colours[i]);
     GridHls values;
     const Rgb6 got = inverter.nearest(wanted, values);
@@ -253,23 +412,30 @@ int run_import(const Arguments& args) {
       throw Refusal{"the values found for colour " + std::to_string(i + 1) + " do not give it back"};
     }
     table[reg] = hls;
+    named[reg] = true;
     if (!same_colour(got, wanted)) {
-      char text[320];
-      std::snprintf(
-          text, sizeof text,
-          "warning: colour %zu (VGA %d,%d,%d, %s) is out of reach of five-decimal values (%s); "
-          "register %d gets the nearest, VGA %d,%d,%d (%s)",
-          i + 1, wanted.r, wanted.g, wanted.b, hex_of(to_rgb8(wanted)).c_str(),
-          why_out_of_reach(wanted) ? why_out_of_reach(wanted) : "hlsdac gives it for no such values", reg,
-          got.r, got.g, got.b, hex_of(to_rgb8(got)).c_str());
-      warnings.push_back(text);
+      // The file's own colour, the VGA colour it stands for, and the one
+      // the register gets.
+      const Rgb8 shown_8 = to_rgb8(wanted);
+      const bool exact_8 =
+          shown_8.r == colours[i].rgb8.r && shown_8.g == colours[i].rgb8.g && shown_8.b == colours[i].rgb8.b;
+      const std::string own = colours[i].has_vga6
+                                  ? "VGA " + vga_text(wanted) + " in the file"
+                                  : hex_of(colours[i].rgb8) + " in the file, VGA " + vga_text(wanted) +
+                                        (exact_8 ? "" : " or " + hex_of(shown_8));
+      const char* why = why_out_of_reach(wanted);
+      warnings.push_back("warning: colour " + std::to_string(i + 1) + " (" + own +
+                         ") is out of reach of five-decimal values (" +
+                         (why ? why : "hlsdac gives it for no such values") + "); register " +
+                         std::to_string(reg) + " gets the nearest, VGA " + vga_text(got) + " (" +
+                         hex_of(to_rgb8(got)) + ")");
     }
   }
-  const int16_t last = static_cast<int16_t>(first + static_cast<int16_t>(colours.size()) - 1);
-  const size_t number = append_record(args.into, descriptor, table, first, last);
+  const size_t number = append_record(args.into, descriptor, table, named);
+  for (const std::string& n : said) std::fprintf(stderr, "tinta-palette: note: %s\n", n.c_str());
   for (const std::string& w : warnings) std::fprintf(stderr, "tinta-palette: %s\n", w.c_str());
-  std::printf("%s: record %zu, \"%s\", registers %d to %d\n", args.into.c_str(), number,
-              shown(descriptor).c_str(), first, last);
+  std::printf("%s: record %zu, \"%s\", %s\n", args.into.c_str(), number, shown(descriptor).c_str(),
+              registers_text(named).c_str());
   return 0;
 }
 

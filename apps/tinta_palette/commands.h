@@ -18,6 +18,9 @@ struct Arguments {
   std::string output;              // -o OUT
   std::string into;                // --into LIB
   std::string registers = "1-14";  // --registers
+  bool registers_given = false;
+  std::string take;  // --take FIRST-LAST
+  std::string pick;  // --pick N
 };
 
 int run_list(const Arguments& args);

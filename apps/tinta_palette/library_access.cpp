@@ -253,7 +253,7 @@ std::vector<Problem> check_library(const std::string& path) {
 }
 
 size_t append_record(const std::string& path, const std::string& descriptor, const PaletteTable& table,
-                     int16_t first, int16_t last) {
+                     const bool named[16]) {
   const std::string name = mount(path, false);
   size_t before = 0;
   FILE* out = nullptr;
@@ -279,7 +279,7 @@ size_t append_record(const std::string& path, const std::string& descriptor, con
     }
     if (!out) throw Refusal{"cannot write " + path + ": " + system_reason()};
   }
-  write_record(out, descriptor.data(), descriptor.size(), table, first, last);
+  write_record_of(out, descriptor.data(), descriptor.size(), table, named);
   if (std::fclose(out) == EOF)
     throw Refusal{"cannot write " + path + ": " + system_reason() + "; it is as it was"};
   return before + 1;

@@ -46,12 +46,13 @@ struct Problem {
 // order; none for a good file. A Refusal when the file can not be read.
 std::vector<Problem> check_library(const std::string& path);
 
-// Appends one record with registers `first` to `last` of `table` to the
-// library at `path` (a new file when there is none), as the save's append
-// writes it; a Refusal when TINTA's save would refuse or the write fails,
-// with the file as it was. Returns the number of the new record.
+// Appends one record with the registers `named` marks of `table`, in
+// ascending order, to the library at `path` (a new file when there is
+// none), as the save's append writes it; a Refusal when TINTA's save would
+// refuse or the write fails, with the file as it was. Returns the number
+// of the new record.
 size_t append_record(const std::string& path, const std::string& descriptor, const PaletteTable& table,
-                     int16_t first, int16_t last);
+                     const bool named[16]);
 
 // The colours a record gives, register by register as the load sets them:
 // hlsdac on a fresh PC in mode 18 for each line in file order; a Refusal

@@ -24,7 +24,7 @@ const char overview[] =
     "  tinta-palette check LIB\n"
     "  tinta-palette export LIB [--record N | --name DESC] --format FMT [-o OUT]\n"
     "  tinta-palette import FILE [--format FMT] --into LIB --name DESC\n"
-    "                       [--registers 1-14|0-15]\n"
+    "                       [--registers 1-14|0-15] [--take FIRST-LAST] [--pick N]\n"
     "  tinta-palette preview LIB [--record N | --name DESC] FRAME.SNP -o OUT.png\n"
     "\n"
     "FMT is gpl (GIMP, Inkscape), jasc (JASC-PAL), act (Adobe Color Table), hex (one\n"
@@ -58,10 +58,12 @@ const CommandHelp command_help[] = {
      "  -o OUT       the file to write (- for standard output, the default for the\n"
      "               text formats; act and png need -o)\n"
      "Without --record or --name: gpl writes one file per record, named after its\n"
-     "descriptor, into the directory -o names (default .); json writes one array.\n"},
+     "descriptor, into the directory -o names (default .; made when its parent\n"
+     "exists); json writes one array.\n"},
     {"import",
      "Usage: tinta-palette import FILE [--format FMT] --into LIB --name DESC\n"
-     "                            [--registers 1-14|0-15]\n"
+     "                            [--registers 1-14|0-15] [--take FIRST-LAST]\n"
+     "                            [--pick N]\n"
      "Appends one record to LIB (a new file when there is none) whose values, loaded\n"
      "by TINTA, give exactly FILE's colours as 6-bit VGA values (8-bit values are\n"
      "taken to the nearest 6-bit one). A colour no five-decimal values give gets the\n"
@@ -75,7 +77,14 @@ const CommandHelp command_help[] = {
      "  --name DESC  the record's descriptor, 1 to 32 characters (upper case, as\n"
      "               TINTA's text entry gives it)\n"
      "  --registers  1-14 (default): at most 14 colours, into registers 1 on;\n"
-     "               0-15: at most 16, into registers 0 on\n"
+     "               0-15: at most 16, into registers 0 on. A JSON export's colours\n"
+     "               go back into their own registers, which must lie in the range\n"
+     "               when it is given\n"
+     "  --take FIRST-LAST  the colours at those positions of the file (from 1)\n"
+     "  --pick N     N of the file's colours that stand best for all of them: each\n"
+     "               colour as near as can be to one picked (the smallest sum of\n"
+     "               CIELAB distances, found by swapping picks), in the file's order;\n"
+     "               after --take, from the colours it takes\n"
      "The record names only the registers that get a colour; loading it in TINTA\n"
      "leaves the other registers as they are.\n"},
     {"preview",
@@ -111,7 +120,7 @@ const CommandShape shapes[] = {
     {"list", "", 1},
     {"check", "", 1},
     {"export", "--record --name --format -o", 1},
-    {"import", "--format --into --name --registers", 1},
+    {"import", "--format --into --name --registers --take --pick", 1},
     {"preview", "--record --name -o", 2},
 };
 
@@ -144,6 +153,11 @@ Arguments parse(int argc, char** argv, const CommandShape& shape) {
         args.into = value;
       } else if (arg == "--registers") {
         args.registers = value;
+        args.registers_given = true;
+      } else if (arg == "--take") {
+        args.take = value;
+      } else if (arg == "--pick") {
+        args.pick = value;
       }
       continue;
     }

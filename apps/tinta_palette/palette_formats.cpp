@@ -80,13 +80,32 @@ bool read_small_number(std::string_view line, size_t& at, int& value) {
   return digits >= 1 && digits <= 3;
 }
 
+// A component of a GIMP palette's colour line as GIMP reads it: the whole
+// number at the start of the word (leading zeros and a fraction after a
+// point allowed, as in 0255 and 255.0, the fraction dropped), and nothing
+// else in the word.
+bool read_gimp_number(std::string_view line, size_t& at, int& value) {
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  size_t digits = 0;
+  value = 0;
+  for (; at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])); ++at, ++digits)
+    value = std::min(value * 10 + (line[at] - '0'), 1000);
+  if (digits == 0) return false;
+  if (at < line.size() && line[at] == '.') {
+    ++at;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+  }
+  return true;
+}
+
 // Three numbers 0 to 255 at the start of `line`, then only blanks, or
-// with `name_may_follow` a blank and anything (a colour's name).
-bool read_rgb(std::string_view line, Rgb8& colour, bool name_may_follow) {
+// with `name_may_follow` a blank and anything (a colour's name). `gimp`:
+// the numbers as GIMP reads them (read_gimp_number).
+bool read_rgb(std::string_view line, Rgb8& colour, bool name_may_follow, bool gimp = false) {
   size_t at = 0;
   int v[3];
   for (int& x : v) {
-    if (!read_small_number(line, at, x) || x > 255) return false;
+    if (!(gimp ? read_gimp_number(line, at, x) : read_small_number(line, at, x)) || x > 255) return false;
     if (at < line.size() && line[at] != ' ' && line[at] != '\t') return false;
   }
   if (!name_may_follow && !blank(line.substr(at))) return false;
@@ -114,7 +133,7 @@ std::vector<FileColour> read_gpl(const std::string& bytes, const std::string& na
     if (blank(line) || line[0] == '#' || line.substr(0, 5) == "Name:" || line.substr(0, 8) == "Columns:")
       continue;
     Rgb8 c;
-    if (!read_rgb(line, c, true))
+    if (!read_rgb(line, c, true, true))
       refuse_line(name, lines.number(), "not a colour line (red, green and blue 0 to 255, then a name)");
     colours.push_back(eight_bit(c));
   }
@@ -175,8 +194,9 @@ std::vector<FileColour> read_hex(const std::string& bytes, const std::string& na
   return colours;
 }
 
-std::vector<FileColour> read_act(const std::string& bytes, const std::string& name) {
+std::vector<FileColour> read_act(const std::string& bytes, const std::string& name, ReadNotes* notes) {
   size_t count = 0;
+  bool counted = true;
   if (bytes.size() == act_bytes_with_count) {
     count = static_cast<unsigned char>(bytes[act_table_bytes]) << 8 |
             static_cast<unsigned char>(bytes[act_table_bytes + 1]);
@@ -186,6 +206,7 @@ std::vector<FileColour> read_act(const std::string& bytes, const std::string& na
     }
   } else if (bytes.size() == act_table_bytes) {
     // No count: every colour up to the last one that is not black.
+    counted = false;
     count = 1;
     for (size_t i = 0; i < act_colours; ++i)
       if (bytes[3 * i] || bytes[3 * i + 1] || bytes[3 * i + 2]) count = i + 1;
@@ -194,9 +215,16 @@ std::vector<FileColour> read_act(const std::string& bytes, const std::string& na
                   std::to_string(bytes.size())};
   }
   std::vector<FileColour> colours;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < (counted ? count : act_colours); ++i) {
     colours.push_back(eight_bit({static_cast<uint8_t>(bytes[3 * i]), static_cast<uint8_t>(bytes[3 * i + 1]),
                                  static_cast<uint8_t>(bytes[3 * i + 2])}));
+  }
+  if (!counted) {
+    if (notes) {
+      notes->whole_table = colours;
+      notes->black_left_out = act_colours - count;
+    }
+    colours.resize(count);
   }
   return colours;
 }
@@ -254,6 +282,14 @@ std::vector<FileColour> read_json(const std::string& bytes, const std::string& n
     } else {
       throw Refusal{name + ": register entry " + std::to_string(i + 1) +
                     " has neither \"vga6\" (three numbers 0 to 63) nor \"rgb8\" (three numbers 0 to 255)"};
+    }
+    if (const JsonValue* reg = entry.member("register")) {
+      if (reg->type != JsonValue::Type::number || reg->number < 0 || reg->number > 15 ||
+          reg->number != static_cast<int>(reg->number)) {
+        throw Refusal{name + ": register entry " + std::to_string(i + 1) +
+                      " has a \"register\" that is not a register number from 0 to 15"};
+      }
+      c.reg = static_cast<int16_t>(reg->number);
     }
     colours.push_back(c);
   }
@@ -380,20 +416,21 @@ std::string json_text(const std::vector<ExportRecord>& records) {
   return text + (records.empty() ? "]\n" : "\n]\n");
 }
 
-std::vector<FileColour> read_colours(const std::string& bytes, Format format, const std::string& name) {
+std::vector<FileColour> read_colours(const std::string& bytes, Format format, const std::string& name,
+                                     ReadNotes* notes) {
   switch (format) {
     case Format::gpl:
       return read_gpl(bytes, name);
     case Format::jasc:
       return read_jasc(bytes, name);
     case Format::act:
-      return read_act(bytes, name);
+      return read_act(bytes, name, notes);
     case Format::hex:
       return read_hex(bytes, name);
     case Format::json:
       return read_json(bytes, name);
     case Format::png:
-      return png_colours(bytes, name);
+      return png_colours(bytes, name, notes ? &notes->said : nullptr);
   }
   return {};
 }

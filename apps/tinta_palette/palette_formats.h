@@ -45,17 +45,32 @@ std::string json_text(const ExportRecord& record);
 std::string json_text(const std::vector<ExportRecord>& records);
 
 // A colour read from a file: 6-bit when the file holds VGA values (JSON's
-// vga6), else 8-bit.
+// vga6), else 8-bit; and the register it belongs in when the file says
+// (JSON's "register").
 struct FileColour {
   bool has_vga6 = false;
   Rgb6 vga6;
   Rgb8 rgb8;
+  int16_t reg = -1;
+};
+
+// What a reader has to say about a file beyond its colours.
+struct ReadNotes {
+  // Sentences for the user about what was left out or changed (a PNG's
+  // transparency, for one).
+  std::vector<std::string> said;
+  // An Adobe Color Table without a count of colours: all of its 256
+  // entries, of which the colours read are those up to the last that is
+  // not black, and how many black entries after them were left out.
+  std::vector<FileColour> whole_table;
+  size_t black_left_out = 0;
 };
 
 // The colours of a file's `bytes` in `format`, in order; a Refusal naming
 // the line (or the place) that is wrong. `name` is the file's name for the
-// messages.
-std::vector<FileColour> read_colours(const std::string& bytes, Format format, const std::string& name);
+// messages; `notes`, when given, gets what the reading has to say.
+std::vector<FileColour> read_colours(const std::string& bytes, Format format, const std::string& name,
+                                     ReadNotes* notes = nullptr);
 
 // The 6-bit colour a file colour stands for (8-bit values to the nearest).
 Rgb6 vga6_of(const FileColour& colour);

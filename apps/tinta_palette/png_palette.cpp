@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "apps/tinta_palette/refusal.h"
 
@@ -61,12 +62,16 @@ void encode(png_structp png, png_infop info, const SwatchPicture& picture) {
 
 // The colours a PNG's pixels use: of an indexed image, the palette's
 // entries up to the highest index a pixel holds; of any other, each
-// distinct colour of an opaque pixel in the order of its first pixel, row
-// by row, up to most_colours.
+// distinct colour of a pixel that is not fully transparent in the order of
+// its first pixel, row by row, up to most_colours. What lets the
+// background through is counted, to be said.
 struct ColourCollector {
   bool indexed = false;
   png_uint_32 width = 0;
   bool too_many = false;
+  uint64_t transparent_pixels = 0;
+  std::set<uint32_t> see_through;  // colours of a pixel partly transparent
+  size_t see_through_entries = 0;  // of an indexed image's palette
 
   // Pixel (x, y) as read_pixels gives it: its index, or its RGBA bytes.
   void take(const png_byte* row, png_uint_32 x, png_uint_32 y) {
@@ -75,8 +80,10 @@ struct ColourCollector {
       return;
     }
     const png_byte* p = &row[size_t{x} * 4];
+    if (p[3] == 0) ++transparent_pixels;
     if (p[3] == 0 || too_many) return;
     const uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    if (p[3] != 0xFF) see_through.insert(key);
     const uint64_t at = uint64_t{y} * width + x;
     auto [it, added] = first_pixel.emplace(key, at);
     if (!added && at < it->second) it->second = at;
@@ -97,17 +104,35 @@ struct ColourCollector {
     return out;
   }
   // An indexed image's palette entries up to the highest index seen.
-  std::vector<FileColour> palette_colours(png_structp png, png_infop info) const {
+  std::vector<FileColour> palette_colours(png_structp png, png_infop info) {
     std::vector<FileColour> out;
     png_colorp palette = nullptr;
     int entries = 0;
     png_get_PLTE(png, info, &palette, &entries);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    png_get_tRNS(png, info, &alpha, &alphas, nullptr);
     for (int i = 0; i <= highest && i < entries; ++i) {
       FileColour c;
       c.rgb8 = {palette[i].red, palette[i].green, palette[i].blue};
       out.push_back(c);
+      if (i < alphas && alpha[i] != 0xFF) ++see_through_entries;
     }
     return out;
+  }
+  // Sentences for the user about the transparency left out.
+  void say(const std::string& name, std::vector<std::string>& notes) const {
+    if (transparent_pixels > 0) {
+      notes.push_back(name + ": its " + std::to_string(transparent_pixels) + " fully transparent pixel" +
+                      (transparent_pixels == 1 ? " is" : "s are") + " left out");
+    }
+    const size_t colours = see_through.size() + see_through_entries;
+    if (colours > 0) {
+      notes.push_back(name + ": " + std::to_string(colours) + " of its colours " +
+                      (colours == 1 ? "is" : "are") +
+                      " transparent, wholly or in part; the VGA's colours are opaque, so they are taken "
+                      "without their transparency");
+    }
   }
 
  private:
@@ -172,7 +197,8 @@ std::string swatch_png(const std::vector<Swatch>& swatches) {
   return state.output;
 }
 
-std::vector<FileColour> png_colours(const std::string& bytes, const std::string& name) {
+std::vector<FileColour> png_colours(const std::string& bytes, const std::string& name,
+                                    std::vector<std::string>* notes) {
   if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
     throw Refusal{name + ": not a PNG file"};
   }
@@ -206,6 +232,7 @@ std::vector<FileColour> png_colours(const std::string& bytes, const std::string&
   png_destroy_read_struct(&png, &info, nullptr);
   if (collector.too_many)
     throw Refusal{name + ": holds more than 256 colours; it is a picture, not a palette"};
+  if (notes) collector.say(name, *notes);
   return colours;
 }
 

@@ -15,7 +15,10 @@ namespace tinta_palette {
 std::string swatch_png(const std::vector<Swatch>& swatches);
 
 // A Refusal when the bytes are no PNG libpng can read, the picture is more
-// than 4096 pixels wide or high, or it holds more than 256 colours.
-std::vector<FileColour> png_colours(const std::string& bytes, const std::string& name);
+// than 4096 pixels wide or high, or it holds more than 256 colours. What is
+// left out or dropped (transparent pixels, transparency) is said in
+// `notes` when given.
+std::vector<FileColour> png_colours(const std::string& bytes, const std::string& name,
+                                    std::vector<std::string>* notes = nullptr);
 
 }  // namespace tinta_palette

@@ -248,6 +248,16 @@ const ReadCase read_cases[] = {
      "\xEF\xBB\xBFGIMP Palette\r\n1 2 3\r\n\r\n4 5 6\r\n",
      {1, 2, 3, 4, 5, 6},
      ""},
+    {"gpl numbers as GIMP reads them: leading zeros, a fraction dropped",
+     Format::gpl,
+     "GIMP Palette\n255.0 0255 12.75 Gold\n000 7. 0.5\n",
+     {255, 255, 12, 0, 7, 0},
+     ""},
+    {"gpl number with letters after it", Format::gpl, "GIMP Palette\n25a 1 2\n", {}, "FILE:2:"},
+    {"gpl number with an exponent", Format::gpl, "GIMP Palette\n1e2 1 2\n", {}, "FILE:2:"},
+    {"gpl negative number", Format::gpl, "GIMP Palette\n-5 1 2\n", {}, "FILE:2:"},
+    {"gpl fraction only", Format::gpl, "GIMP Palette\n.5 1 2\n", {}, "FILE:2:"},
+    {"gpl 256.0 is above 255", Format::gpl, "GIMP Palette\n256.0 1 2\n", {}, "FILE:2:"},
     {"gpl without its first line", Format::gpl, "Name: x\n1 2 3\n", {}, "FILE:1:"},
     {"gpl value above 255", Format::gpl, "GIMP Palette\n1 2 3\n1 256 3\n", {}, "FILE:3:"},
     {"gpl two values", Format::gpl, "GIMP Palette\n1 2\n", {}, "FILE:2:"},
@@ -403,7 +413,7 @@ void append_to(png_structp png, png_bytep data, png_size_t n) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
 }
 std::string make_png(const std::vector<png_color>& palette, const std::vector<uint32_t>& pixels, int width,
-                     bool interlaced = false) {
+                     bool interlaced = false, const std::vector<png_byte>& entry_alpha = {}) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -419,6 +429,8 @@ std::string make_png(const std::vector<png_color>& palette, const std::vector<ui
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (indexed) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!entry_alpha.empty())
+    png_set_tRNS(png, info, entry_alpha.data(), static_cast<int>(entry_alpha.size()), nullptr);
   png_write_info(png, info);
   const int passes = png_set_interlace_handling(png);
   std::vector<png_byte> row;
@@ -492,6 +504,44 @@ TEST(ReadColours, PngPictureOfMoreThan256ColoursIsRefused) {
   } catch (const Refusal& r) {
     EXPECT_NE(r.message.find("more than 256 colours"), std::string::npos) << r.message;
   }
+}
+
+TEST(ReadColours, WhatOfAPngsTransparencyIsLeftOutIsSaid) {
+  ReadNotes notes;
+  const std::vector<uint32_t> pixels = {0xFF0000FF, 0x00FF0080, 0x12345600,
+                                        0x12345600, 0x00FF00FF, 0x0000FFFF};
+  EXPECT_EQ(values_of(read_colours(make_png({}, pixels, 3), Format::png, "F", &notes)),
+            (std::vector<int>{255, 0, 0, 0, 255, 0, 0, 0, 255}));
+  EXPECT_EQ(notes.said,
+            (std::vector<std::string>{
+                "F: its 2 fully transparent pixels are left out",
+                "F: 1 of its colours is transparent, wholly or in part; the VGA's colours are opaque, "
+                "so they are taken without their transparency"}));
+  ReadNotes indexed;
+  const std::vector<png_color> palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  EXPECT_EQ(values_of(read_colours(make_png(palette, {0, 1, 2, 2}, 2, false, {0, 255, 40}), Format::png, "F",
+                                   &indexed)),
+            (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  ASSERT_EQ(indexed.said.size(), 1u);
+  EXPECT_EQ(indexed.said[0].rfind("F: 2 of its colours are transparent", 0), 0u) << indexed.said[0];
+  ReadNotes opaque;
+  read_colours(make_png({}, {0xFF0000FF, 0x00FF00FF}, 2), Format::png, "F", &opaque);
+  EXPECT_TRUE(opaque.said.empty());
+}
+
+TEST(ReadColours, AnActWithoutACountKeepsItsWholeTableForPositions) {
+  std::string table(768, '\0');
+  for (int i = 0; i < 12; ++i)
+    table[3 * i] = static_cast<char>(10 + i);  // then two black colours, then the rest
+  ReadNotes notes;
+  EXPECT_EQ(read_colours(table, Format::act, "F", &notes).size(), 12u);
+  EXPECT_EQ(notes.black_left_out, 244u);
+  EXPECT_EQ(notes.whole_table.size(), 256u);
+  // With a count, nothing is left out.
+  std::string counted = table + std::string("\x00\x0E\xFF\xFF", 4);
+  ReadNotes none;
+  EXPECT_EQ(read_colours(counted, Format::act, "F", &none).size(), 14u);
+  EXPECT_EQ(none.black_left_out, 0u);
 }
 
 }  // namespace
