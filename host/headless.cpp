@@ -14,7 +14,10 @@ class HeadlessHost : public FrontEnd {
   void wait_for_input(int timeout_ms) override {
     if (!script_.play(timeout_ms, time_, sleep_ms)) script_ended();
   }
-  void idle() override { time_.pace(); }
+  void idle() override {
+    time_.pace();
+    if (Capture* capture = script_.capture()) capture->look(false);
+  }
 
  private:
   ScriptPlayer& script_;

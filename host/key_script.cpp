@@ -128,6 +128,16 @@ bool parse_name(const std::string& inside, ScriptStep& step, std::string& error)
     step.code = drive == "a" ? 0 : 1;
     return true;
   }
+  if (word == "capture") {
+    const std::string what = lower(argument);
+    if (what != "start" && what != "stop") {
+      error = "key script: " + whole + ": a capture starts or stops: <capture start> or <capture stop>";
+      return false;
+    }
+    step.kind = ScriptStep::Kind::capture;
+    step.code = what == "start" ? 1 : 0;
+    return true;
+  }
   error = "key script: unknown name " + whole;
   return false;
 }

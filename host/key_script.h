@@ -1,6 +1,6 @@
 // Key scripts: keys typed in order as if at the keyboard, with names in
 // angle brackets for special keys and for the host's own directives
-// (pauses, screen shots and disk changes).
+// (pauses, screen shots, disk changes, and captures started and stopped).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +10,11 @@
 namespace host {
 
 struct ScriptStep {
-  enum class Kind { key, extended_key, wait, shot, disk };
+  enum class Kind { key, extended_key, wait, shot, disk, capture };
   Kind kind = Kind::key;
-  // Character code (key), scan code (extended_key), or the floppy drive
-  // whose next disk goes in (disk: 0 A, 1 B).
+  // Character code (key), scan code (extended_key), the floppy drive whose
+  // next disk goes in (disk: 0 A, 1 B), or whether a recording starts
+  // (capture: 1) or stops (0).
   int code = 0;
   int wait_ms = 0;   // wait: milliseconds of real time with no key
   std::string file;  // shot: the PNG to write

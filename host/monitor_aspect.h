@@ -17,4 +17,9 @@ int monitor_height(int height);
 // is repeated once or twice and no colour is mixed), any other as it is.
 pc::Picture monitor_picture(const pc::Picture& picture);
 
+// `picture` as a window of `width` x `height` shows it: as the monitor
+// shows it, then at the largest whole scale that fits (at least 1, every
+// pixel a block of whole pixels), centred on black.
+pc::Picture framed_picture(const pc::Picture& picture, int width, int height);
+
 }  // namespace host

@@ -255,6 +255,36 @@ bool apply_time(const std::string& value, HostOptions& options, std::string& err
   return true;
 }
 
+// The folder for captures: there, or to be made in a parent that is.
+bool apply_capture_dir(const std::string& value, HostOptions& options, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir(value);
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : ".";
+  if (value.empty()) {
+    error = "option --capture-dir needs a non-empty value";
+    return false;
+  }
+  if (fs::exists(dir, ec) ? !fs::is_directory(dir, ec) : !fs::is_directory(parent, ec)) {
+    error = "option --capture-dir: " + shown_text(value, 4096) +
+            (fs::exists(dir, ec)
+                 ? " is not a directory"
+                 : " cannot be made: " + shown_text(parent.string(), 4096) + " is not a directory");
+    return false;
+  }
+  options.capture_dir = value;
+  return true;
+}
+
+bool apply_capture_format(const std::string& value, HostOptions& options, std::string& error) {
+  if (value != "webp" && value != "gif") {
+    error = "option --capture-format takes webp or gif, not \"" + shown_text(value) + "\"";
+    return false;
+  }
+  options.capture_gif = value == "gif";
+  return true;
+}
+
 // The option `reader` stands on, with its value, applied to `options`.
 bool apply_option(OptionReader& reader, HostOptions& options, std::string& error) {
   const std::string& name = reader.name();
@@ -291,6 +321,10 @@ bool apply_option(OptionReader& reader, HostOptions& options, std::string& error
     apply = apply_drive;
   } else if (name == "--time") {
     apply = apply_time;
+  } else if (name == "--capture-dir") {
+    apply = apply_capture_dir;
+  } else if (name == "--capture-format") {
+    apply = apply_capture_format;
   }
   if (!apply) {
     error = "unknown option \"" + shown_text(reader.argument()) +
@@ -314,6 +348,9 @@ std::string machine_options_text() {
          "  --trace FILE        record what the program does, one JSON object per line\n"
          "  --wav FILE          record the speaker as a WAV file\n"
          "  --screen FILE       write the text screen at exit to FILE\n"
+         "  --capture-dir DIR   where the window's captures go (Ctrl+F5 a picture,\n"
+         "                      Ctrl+F6 a recording; default $XDG_PICTURES_DIR/reelsmith)\n"
+         "  --capture-format webp|gif  the recordings' kind (default webp)\n"
          "  --mute              no live sound\n"
          "  --font FILE         the 8x16 PSF font for text\n"
          "  --ega               an EGA adapter instead of the VGA\n"
@@ -335,10 +372,13 @@ std::string machine_options_text() {
          "Key scripts: characters stand for themselves; <Enter> <Esc> <Backspace> <Tab>\n"
          "  <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F12>\n"
          "  <lt> <code N> <ext N> <wait MS> <shot FILE.png> <disk A> <disk B>\n"
+         "  <capture start> <capture stop>\n"
          "The window's keys, which the program never sees:\n"
          "  Alt+Enter           full screen or back to the window\n"
          "  Ctrl+F4             the next floppy disk in drive A (Ctrl+Shift+F4: drive B),\n"
          "                      in the terminal too\n"
+         "  Ctrl+F5             a picture of the window into the capture folder\n"
+         "  Ctrl+F6             a recording (picture and sound) started or stopped\n"
          "  closing the window  ends the program with status 0\n"
          "Without a display the program runs in the terminal (with an EGA).\n";
 }

@@ -26,6 +26,8 @@ struct HostOptions {
   std::string trace_path;            // --trace FILE
   std::string wav_path;              // --wav FILE
   std::string screen_path;           // --screen FILE
+  std::string capture_dir;           // --capture-dir DIR ("" for the pictures folder's)
+  bool capture_gif = false;          // --capture-format gif (else WebP)
   bool help = false;                 // --help: print the usage and run nothing
   bool version = false;              // --version: print the version and run nothing
   // --desktop: drive C in the user's data directory and the distribution

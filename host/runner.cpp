@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "host/capture.h"
 #include "host/data_dir.h"
 #include "host/desktop_drives.h"
 #include "host/front_end.h"
@@ -220,6 +221,16 @@ int run_on_dos(const std::string& name, int (*program)(void)) {
   return status;
 }
 
+// A recording still under way ends with the program, before its screen
+// goes; false when it could not be written.
+bool end_recording(Capture& capture) {
+  if (!capture.recording()) return true;
+  std::string said, error;
+  const bool ok = capture.stop(said, error);
+  std::fprintf(stderr, "capture: %s\n", ok ? said.c_str() : error.c_str());
+  return ok;
+}
+
 // A program that left a graphics mode set gets the start mode back through
 // the video BIOS. The terminal never showed the graphics mode, so the host
 // is not told: it is left as it is.
@@ -272,7 +283,8 @@ int run_program(int argc, char** argv, int (*program)(void), const char* about) 
     report(name, machine.font_error());
     return usage_status;
   }
-  ScriptPlayer player(std::move(script));
+  Capture capture(CaptureSettings{options.capture_dir, options.capture_gif, name});
+  ScriptPlayer player(std::move(script), {}, &capture);
   const std::unique_ptr<FrontEnd> host = make_front_end(name, options, player);
 
   Recordings recordings(options);
@@ -286,13 +298,14 @@ int run_program(int argc, char** argv, int (*program)(void), const char* about) 
   recordings.attach(machine);
 
   int status = run_on_dos(name, program);
+  const bool captured = end_recording(capture);
   leave_graphics_mode(machine);
   machine.observers.each([&](pc::MachineObserver& o) { o.program_exit(status); });
   host->shutdown();
   machine.host = nullptr;
   machine.observers.clear();
 
-  const bool shots_written = !player.shot_failed();
+  const bool shots_written = !player.shot_failed() && captured;
   const bool recorded = recordings.write(name, machine);
   pc::restore_host_streams();
   // A run whose recordings could not all be written does not report success.

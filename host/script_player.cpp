@@ -10,12 +10,16 @@
 
 namespace host {
 
-ScriptPlayer::ScriptPlayer(KeyScript script, ShotWriter write)
-    : script_(std::move(script)), write_(write ? std::move(write) : ShotWriter(write_shot)) {}
+ScriptPlayer::ScriptPlayer(KeyScript script, ShotWriter write, Capture* capture)
+    : script_(std::move(script)),
+      write_(write ? std::move(write) : ShotWriter(write_shot)),
+      capture_(capture) {}
 
 bool ScriptPlayer::play(int timeout_ms, PcTime& time, const std::function<void(int ms)>& pass_time) {
   if (timeout_ms < 0) timeout_ms = 0;
   pc::Machine& machine = pc::machine();
+  // The program waits: what it shows now is what a recording shows.
+  if (capture_) capture_->look(true);
   for (;;) {
     if (waiting_) {
       const uint64_t now = machine.clock.now_ns();
@@ -50,6 +54,14 @@ bool ScriptPlayer::play(int timeout_ms, PcTime& time, const std::function<void(i
       case ScriptStep::Kind::disk:
         machine.floppies.next_disk(step.code);
         break;
+      case ScriptStep::Kind::capture: {
+        std::string said, error = "this program takes no captures";
+        bool ok = false;
+        if (capture_) ok = step.code ? capture_->start(said, error) : capture_->stop(said, error);
+        std::fprintf(stderr, "capture: %s\n", ok ? said.c_str() : error.c_str());
+        if (!ok) shot_failed_ = true;
+        break;
+      }
     }
   }
 }

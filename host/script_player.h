@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/capture.h"
 #include "host/key_script.h"
 #include "host/pc_time.h"
 
@@ -17,8 +18,10 @@ class ScriptPlayer {
   // with a message in `error`.
   using ShotWriter = std::function<bool(const std::string& path, std::string& error)>;
 
-  // The shots are written by `write` (write_shot unless given).
-  explicit ScriptPlayer(KeyScript script = {}, ShotWriter write = {});
+  // The shots are written by `write` (write_shot unless given); the
+  // script's captures are started and stopped on `capture` (none: a
+  // script that asks for one is told so on stderr).
+  explicit ScriptPlayer(KeyScript script = {}, ShotWriter write = {}, Capture* capture = nullptr);
 
   // Runs the script up to and including its next key, which goes into
   // pc::machine().keyboard: a shot is written at that moment, a disk change
@@ -30,13 +33,17 @@ class ScriptPlayer {
   bool play(int timeout_ms, PcTime& time, const std::function<void(int ms)>& pass_time);
 
   bool done() const { return next_step_ >= script_.size(); }
-  // Whether a shot the script asked for could not be written (the run went
-  // on; the message went to stderr).
+  // Whether a shot or a capture the script asked for could not be written
+  // (the run went on; the message went to stderr).
   bool shot_failed() const { return shot_failed_; }
+  // The captures the script starts and stops, which the front end also
+  // keeps looking at (null when there are none).
+  Capture* capture() const { return capture_; }
 
  private:
   KeyScript script_;
   ShotWriter write_;
+  Capture* capture_ = nullptr;
   size_t next_step_ = 0;
   bool waiting_ = false;
   uint64_t wait_until_ns_ = 0;  // in PC time

@@ -45,7 +45,8 @@ std::string wav_header(uint32_t data_bytes, int sample_rate) {
   return h;
 }
 
-bool WavWriter::open(const std::string& path, std::string& error) {
+bool WavWriter::open(const std::string& path, std::string& error, uint64_t start_us,
+                     uint16_t sounding_divisor, bool sounding) {
   // The header, which holds the sizes, is written over the placeholder: a
   // pipe cannot be rewound to it, and an open stream is only added to. A
   // named pipe is refused before it is opened, so nothing reaches it.
@@ -58,6 +59,8 @@ bool WavWriter::open(const std::string& path, std::string& error) {
     return false;
   }
   if (!out_.open(path, error)) return false;
+  start_us_ = start_us;
+  if (sounding) synth_.gate_open(sounding_divisor, 0);
   if (out_.direct() && (out_.stream_target() || std::fseek(out_.stream(), 0, SEEK_CUR) != 0)) {
     error = refusal;
     out_.abandon();
@@ -109,18 +112,20 @@ void WavWriter::write_header() {
 }
 
 void WavWriter::speaker_opened(uint16_t divisor, uint64_t open_us) {
+  open_us = since_start(open_us);
   render_until(static_cast<uint64_t>(static_cast<double>(open_us) * synth_.sample_rate() / 1e6));
   synth_.gate_open(divisor, open_us);
 }
 
 void WavWriter::speaker_closed(uint16_t, uint64_t, uint64_t close_us) {
+  close_us = since_start(close_us);
   render_until(static_cast<uint64_t>(static_cast<double>(close_us) * synth_.sample_rate() / 1e6));
   synth_.gate_close(close_us);
 }
 
 void WavWriter::key_taken(int, bool) {
-  render_until(
-      static_cast<uint64_t>(static_cast<double>(pc::machine().clock.now_us()) * synth_.sample_rate() / 1e6));
+  const uint64_t now_us = since_start(pc::machine().clock.now_us());
+  render_until(static_cast<uint64_t>(static_cast<double>(now_us) * synth_.sample_rate() / 1e6));
 }
 
 bool WavWriter::finish(uint64_t end_us, std::string& error) {
@@ -128,6 +133,7 @@ bool WavWriter::finish(uint64_t end_us, std::string& error) {
     error = "the WAV file was not opened";
     return false;
   }
+  end_us = since_start(end_us);
   // A gate still open at the end closes there.
   synth_.gate_close(end_us);
   render_until(synth_.samples_until(end_us));

@@ -19,7 +19,11 @@ class WavWriter : public pc::MachineObserver {
 
   // Creates the file beside `path`; it takes the place of what is there
   // once samples are written (an unusable other output leaves it as it was).
-  bool open(const std::string& path, std::string& error);
+  // The recording begins at `start_us` of PC time (the machine's start, or
+  // a capture's); a tone sounding then (`sounding`) is begun at once with
+  // `sounding_divisor`.
+  bool open(const std::string& path, std::string& error, uint64_t start_us = 0, uint16_t sounding_divisor = 0,
+            bool sounding = false);
   // Renders up to `end_us` (and the fade after the last tone), writes the
   // header and completes the file.
   bool finish(uint64_t end_us, std::string& error);
@@ -39,8 +43,12 @@ class WavWriter : public pc::MachineObserver {
   void render_until(uint64_t sample);
   void write_header();
 
+  // PC time as the recording's own, from its start.
+  uint64_t since_start(uint64_t us) const { return us > start_us_ ? us - start_us_ : 0; }
+
   SpeakerSynth synth_;
   OutputFile out_;
+  uint64_t start_us_ = 0;
   uint64_t data_bytes_ = 0;
   uint64_t counted_bytes_ = 0;  // what the header in the file counts
   bool truncated_ = false;

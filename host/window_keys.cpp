@@ -84,6 +84,9 @@ WindowKey translate_key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
   // Ctrl+F4 (with Shift: drive B) changes the floppy disk.
   if (scancode == SDL_SCANCODE_F4 && ctrl && !alt)
     return {WindowKey::Kind::next_disk, static_cast<uint8_t>((mod & KMOD_SHIFT) ? 1 : 0)};
+  // Ctrl+F5 captures the picture, Ctrl+F6 starts and stops a recording.
+  if (scancode == SDL_SCANCODE_F5 && ctrl && !alt) return {WindowKey::Kind::capture_picture, 0};
+  if (scancode == SDL_SCANCODE_F6 && ctrl && !alt) return {WindowKey::Kind::capture_recording, 0};
   switch (scancode) {
     case SDL_SCANCODE_ESCAPE:
       return character(key::escape);

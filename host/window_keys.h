@@ -1,7 +1,8 @@
 // How the window turns SDL key and text events into the bytes the PC's
 // keyboard holds: characters from text input (mapped to code page 437),
 // extended keys from their scan codes, control keys and Ctrl+letter
-// from key presses, and Alt+Enter and Ctrl+F4 kept for the host itself.
+// from key presses, and Alt+Enter, Ctrl+F4, Ctrl+F5 and Ctrl+F6 kept for
+// the host itself.
 #pragma once
 #include <SDL.h>
 
@@ -12,7 +13,15 @@
 namespace host {
 
 struct WindowKey {
-  enum class Kind { none, character, extended, toggle_full_screen, next_disk };
+  enum class Kind {
+    none,
+    character,
+    extended,
+    toggle_full_screen,
+    next_disk,
+    capture_picture,
+    capture_recording
+  };
   Kind kind = Kind::none;
   // Character code, scan code of an extended key, or for next_disk 1 when
   // Shift was held (drive B's key).

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host/monitor_aspect.h"
+
 namespace host {
 
 int whole_scale(int picture_width, int picture_height, int area_width, int area_height) {
@@ -14,8 +16,8 @@ ViewRect letterbox(int picture_width, int picture_height, int window_width, int 
   ViewRect view;
   if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0) return view;
   // Integer arithmetic, rounded to the nearest pixel: the limiting side is
-  // filled exactly, the other follows the picture's aspect.
-  const long long pw = picture_width, ph = picture_height;
+  // filled exactly, the other follows the picture's aspect on the monitor.
+  const long long pw = picture_width, ph = monitor_height(picture_height);
   if (window_width * ph <= window_height * pw) {
     view.width = window_width;
     view.height = static_cast<int>((2 * window_width * ph + pw) / (2 * pw));
@@ -35,14 +37,24 @@ ScalePlan scale_plan(int picture_width, int picture_height, int window_width, in
   plan.view = letterbox(picture_width, picture_height, window_width, window_height);
   if (picture_width <= 0 || picture_height <= 0 || plan.view.width <= 0) return plan;
   const int factor = plan.view.width / picture_width;
-  if (factor >= 1 && plan.view.width == factor * picture_width &&
+  const int factor_down = plan.view.height / picture_height;
+  if (factor >= 1 && factor == factor_down && plan.view.width == factor * picture_width &&
       plan.view.height == factor * picture_height) {
-    plan.whole_factor = factor;
+    plan.whole_factor = plan.whole_factor_down = factor;
     return plan;
   }
-  // Up to the next whole factor (none below 1), so each picture pixel is a
-  // block of whole pixels before the smoothing takes it to the view's size.
-  plan.whole_factor = std::max(1, factor + 1);
+  // Up to the next whole factor on each side (none below 1), so each
+  // picture pixel is a block of whole pixels before the smoothing takes it
+  // to the view's size; a side already at a whole factor keeps it.
+  const auto next = [](int view, int picture, int whole) {
+    return view == whole * picture ? whole : whole + 1;
+  };
+  plan.whole_factor = std::max(1, next(plan.view.width, picture_width, factor));
+  plan.whole_factor_down = std::max(1, next(plan.view.height, picture_height, factor_down));
+  if (monitor_height(picture_height) == picture_height) {
+    // Square pixels: one factor for both sides, as the smoothing keeps them square.
+    plan.whole_factor = plan.whole_factor_down = std::max(1, factor + 1);
+  }
   plan.smooth = true;
   return plan;
 }

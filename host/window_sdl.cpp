@@ -1,7 +1,9 @@
 // The SDL2 window host: shows the display (the graphics modes' pictures
 // and the text screen with its blinking cursor), turns the window's keys
 // into PC keys, plays the speaker live, names the colour under the mouse
-// pointer in its title, and ends the program when the window is closed.
+// pointer in its title, takes captures on Ctrl+F5 and Ctrl+F6 and says in
+// its title where they went, and ends the program when the window is
+// closed.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -58,6 +60,9 @@ constexpr auto settle_time = std::chrono::milliseconds(400);
 // The time between two frames where the display does not say its refresh
 // rate: a 60 Hz display's.
 constexpr auto default_frame_interval = std::chrono::microseconds(1000000 / 60);
+
+// How long the title says where a capture went.
+constexpr auto capture_notice_time = std::chrono::seconds(6);
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // The window's X connection, watched. Another client may destroy the window
@@ -201,6 +206,10 @@ class SdlWindowHost final : public WindowHost {
   // Writes `message` to stderr unless it was written before: a failure
   // that repeats with every frame is told once, every other one as well.
   void report_once(const std::string& message);
+  // Ctrl+F5 (a picture) or Ctrl+F6 (a recording started or stopped).
+  void capture_key(bool recording);
+  // What the title says of the captures now ("" when nothing).
+  std::string capture_notice(Clock::time_point now) const;
 
   ScriptPlayer& script_;
   PcTime time_{true};
@@ -238,6 +247,8 @@ class SdlWindowHost final : public WindowHost {
   bool display_ready_ = false;
   Clock::duration frame_interval_ = default_frame_interval;
   std::set<std::string> reported_;
+  std::string capture_said_;
+  Clock::time_point capture_said_until_{};
 
   std::unique_ptr<LiveSound> sound_;
   std::unique_ptr<SdlSpeakerOutput> sound_output_;
@@ -385,6 +396,7 @@ void SdlWindowHost::read_keys(int timeout_ms) {
       display_ready_ = false;
     }
     const int due_ms = present_if_due();
+    if (!capture_said_.empty() && look) update_title();
     if (keyboard.has_byte()) return;
     const auto now = Clock::now();
     if (now >= deadline) return;
@@ -425,11 +437,13 @@ void SdlWindowHost::pass_time(int ms) {
 
 void SdlWindowHost::idle() {
   time_.pace();
+  if (Capture* capture = script_.capture()) capture->look(false);
   const auto now = Clock::now();
   if (now - last_pump_ >= pump_interval) {
     last_pump_ = now;
     publish_clock();
     handle_events(false);
+    if (!capture_said_.empty()) update_title();
   }
   present_if_due();
 }
@@ -548,6 +562,10 @@ void SdlWindowHost::deliver_key(const SDL_KeyboardEvent& key) {
       break;
     case WindowKey::Kind::next_disk:
       if (!key.repeat) next_disk_key(k.code != 0);
+      break;
+    case WindowKey::Kind::capture_picture:
+    case WindowKey::Kind::capture_recording:
+      if (!key.repeat) capture_key(k.kind == WindowKey::Kind::capture_recording);
       break;
     case WindowKey::Kind::toggle_full_screen: {
       if (key.repeat) break;
@@ -671,7 +689,7 @@ bool SdlWindowHost::draw_scaled(const ScalePlan& plan, int width, int height, st
   SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
   if (!plan.smooth) return sdl_ok(SDL_RenderCopy(r, texture_.get(), nullptr, &dest), "window picture", error);
   // Whole pixels up to the whole factor, then one smooth step to the view.
-  const int up_w = width * plan.whole_factor, up_h = height * plan.whole_factor;
+  const int up_w = width * plan.whole_factor, up_h = height * plan.whole_factor_down;
   SDL_RendererInfo info{};
   const bool fits = SDL_GetRendererInfo(r, &info) == 0 &&
                     (info.max_texture_width == 0 || up_w <= info.max_texture_width) &&
@@ -734,9 +752,38 @@ void SdlWindowHost::update_title() {
         colour_under(pc::machine(), width, height, px, py, colour))
       title = colour_title(title_, colour);
   }
+  const auto now = Clock::now();
+  const std::string notice = capture_notice(now);
+  if (!notice.empty()) title += "  " + notice;
+  // A notice that has had its time goes; a recording's stays while it lasts.
+  if (now >= capture_said_until_) capture_said_.clear();
   if (title == shown_title_) return;
   shown_title_ = title;
   SDL_SetWindowTitle(window_.get(), title.c_str());
+}
+
+void SdlWindowHost::capture_key(bool recording) {
+  Capture* capture = script_.capture();
+  if (!capture) return;
+  std::string said, error;
+  bool ok = false;
+  if (!recording)
+    ok = capture->picture(said, error);
+  else if (capture->recording())
+    ok = capture->stop(said, error);
+  else
+    ok = capture->start(said, error);
+  std::fprintf(stderr, "capture: %s\n", ok ? said.c_str() : error.c_str());
+  capture_said_ = ok ? said : "capture failed: " + error;
+  capture_said_until_ = Clock::now() + capture_notice_time;
+  update_title();
+}
+
+std::string SdlWindowHost::capture_notice(Clock::time_point now) const {
+  const Capture* capture = script_.capture();
+  if (now < capture_said_until_) return capture_said_;
+  if (capture && capture->recording()) return "recording into " + capture->recording_path();
+  return "";
 }
 
 void SdlWindowHost::report_once(const std::string& message) {

@@ -263,6 +263,31 @@ TEST_F(Animations, A640x350FrameIsExportedAsTheMonitorShowedIt) {
   EXPECT_EQ(repeats, (std::set<int>{1, 2})) << "every line shown once or twice";
 }
 
+TEST_F(Animations, AHeadlessCaptureOfA640x350FrameIsTheShotAsTheMonitorShowedIt) {
+  NEED_PILLOW();
+  write_file(dir.file("A.SNP"), [] {
+    const auto b = frames::encode_full_frame(picture_of_350_lines(5));
+    return std::string(b.begin(), b.end());
+  }());
+  const RunResult r = frames_run(dir, {"show", "A.SNP", "--headless", "--capture-dir", "caps", "--type",
+                                       "<shot s.png><capture start><wait 200><capture stop>x"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string webp;
+  for (const std::string& name : support::entries(dir.file("caps")))
+    if (name.ends_with(".webp")) webp = "caps/" + name;
+  ASSERT_FALSE(webp.empty()) << r.err;
+  const Decoded d = pillow_read(dir, webp);
+  ASSERT_EQ(d.frames, 1);
+  const pc::Picture module = read_rgb_png(dir.file("s.png")),
+                    got = read_rgb_png(numbered(dir.file("out"), 0));
+  ASSERT_EQ(module.height, 350) << "shots stay at the mode's size";
+  ASSERT_EQ(got.height, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(got.rgb[size_t(y) * 640 + x], module.rgb[size_t((2 * y + 1) * 350 / 960) * 640 + x])
+          << "(" << x << ", " << y << ")";
+}
+
 TEST_F(Animations, AGifMadeByImageMagickImportsAsTheSamePicturesWithFullFramesWhereThePaletteChanges) {
   NEED_IMAGEMAGICK();
   std::vector<std::string> args = {"-delay", "8", "-loop", "0"};

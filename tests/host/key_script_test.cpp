@@ -23,6 +23,7 @@ ScriptStep ext(int c) { return {Kind::extended_key, c, 0, ""}; }
 ScriptStep wait(int ms) { return {Kind::wait, 0, ms, ""}; }
 ScriptStep shot(const std::string& f) { return {Kind::shot, 0, 0, f}; }
 ScriptStep disk(int drive) { return {Kind::disk, drive, 0, ""}; }
+ScriptStep capture(bool start) { return {Kind::capture, start ? 1 : 0, 0, ""}; }
 
 struct ParseCase {
   const char* text;
@@ -53,6 +54,7 @@ TEST(KeyScript, TypesWhatEachTextStandsFor) {
       {"<En\nter>", {key(key::enter)}},
       {"<enter><ESC>", {key(key::enter), key(key::escape)}},
       {"<disk A>x<disk b><DISK  a >", {disk(0), key('x'), disk(1), disk(0)}},
+      {"<capture start>x<Capture STOP >", {capture(true), key('x'), capture(false)}},
       {"\xE9", {key(0xE9)}},
   };
   for (const ParseCase& c : cases) {
@@ -65,9 +67,11 @@ TEST(KeyScript, TypesWhatEachTextStandsFor) {
 
 TEST(KeyScript, RefusesBadNamesAndLeavesTheScriptAsItWas) {
   const char* bad[] = {
-      "<Enterr>", "<F13>",     "<code 0>", "<code 256>", "<code x>",  "<code>",    "<code 12 3>",
-      "<ext 0>",  "<wait -1>", "<wait>",   "<wait 10s>", "<shot>",    "<shot   >", "abc<Enter",
-      "<>",       "<lt",       "<disk>",   "<disk C>",   "<disk AB>", "<diskA>",
+      "<Enterr>",   "<F13>",           "<code 0>",       "<code 256>",          "<code x>",
+      "<code>",     "<code 12 3>",     "<ext 0>",        "<wait -1>",           "<wait>",
+      "<wait 10s>", "<shot>",          "<shot   >",      "abc<Enter",           "<>",
+      "<lt",        "<disk>",          "<disk C>",       "<disk AB>",           "<diskA>",
+      "<capture>",  "<capture begin>", "<capturestart>", "<capture start now>",
   };
   for (const char* text : bad) {
     KeyScript script = {key('z')};

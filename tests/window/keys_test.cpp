@@ -56,7 +56,11 @@ const KeyCase key_cases[] = {
     // Alt+F4 are keys as ever.
     {"Ctrl+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL, {Kind::next_disk, 0}},
     {"Ctrl+Shift+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_RCTRL | KMOD_LSHIFT, {Kind::next_disk, 1}},
+    {"Ctrl+F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL, {Kind::capture_picture, 0}},
+    {"Ctrl+F6", SDL_SCANCODE_F6, SDLK_F6, KMOD_RCTRL, {Kind::capture_recording, 0}},
     {"F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_NONE, {Kind::extended, scan::f4}},
+    {"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, {Kind::extended, scan::f5}},
+    {"Shift+F6", SDL_SCANCODE_F6, SDLK_F6, KMOD_LSHIFT, {Kind::extended, scan::f6}},
     {"Ctrl+Alt+F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL | KMOD_LALT, {Kind::extended, scan::f4}},
     // Keys that type text give nothing here (their text comes separately),
     // nor do modifiers alone or Ctrl with AltGr.

@@ -49,6 +49,9 @@ TEST_P(ScalePlanTable, FillsTheLimitingSideSharply) {
   EXPECT_EQ(plan.view, c.expected.view);
   EXPECT_EQ(plan.whole_factor, c.expected.whole_factor);
   EXPECT_EQ(plan.smooth, c.expected.smooth);
+  // Square pixels are drawn at one factor; 350 lines at their own.
+  EXPECT_EQ(plan.whole_factor_down,
+            c.picture_h == 350 ? c.expected.whole_factor_down : c.expected.whole_factor);
   EXPECT_EQ(host::letterbox(c.picture_w, c.picture_h, c.window_w, c.window_h), c.expected.view);
 }
 
@@ -67,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"between_1x_and_2x", 640, 480, 1000, 700, {{33, 0, 933, 700}, 2, true}},
         PlanCase{"text_screen_full_hd", 640, 400, 1920, 1080, {{96, 0, 1728, 1080}, 3, true}},
         PlanCase{"mode_13h_in_640x480", 320, 200, 640, 480, {{0, 40, 640, 400}, 2, false}},
+        // 350 lines fill the height that 480 fill, as on a monitor: whole
+        // pixels across where the width is a whole factor, and down at the
+        // next factor, then smoothed to the view.
+        PlanCase{"mode_10h_in_640x480", 640, 350, 640, 480, {{0, 0, 640, 480}, 1, true, 2}},
+        PlanCase{"mode_10h_2x", 640, 350, 1280, 960, {{0, 0, 1280, 960}, 2, true, 3}},
+        PlanCase{"mode_10h_full_hd", 640, 350, 1920, 1080, {{240, 0, 1440, 1080}, 3, true, 4}},
         // Below the picture's size: drawn at 1x, smoothed down, aspect kept.
         PlanCase{"half_size", 640, 480, 320, 480, {{0, 120, 320, 240}, 1, true}},
         PlanCase{"tiny", 640, 480, 200, 100, {{33, 0, 133, 100}, 1, true}},
@@ -79,12 +88,11 @@ TEST(WindowLayout, WindowPointAndPicturePointAgree) {
     int pw, ph;
     host::ViewRect view;
   };
-  const View views[] = {{640, 480, {0, 0, 640, 480}},
-                        {640, 480, {320, 60, 1280, 960}},
-                        {640, 480, {240, 0, 1440, 1080}},
-                        {640, 400, {96, 0, 1728, 1080}},
+  const View views[] = {{640, 480, {0, 0, 640, 480}},     {640, 480, {320, 60, 1280, 960}},
+                        {640, 480, {240, 0, 1440, 1080}}, {640, 400, {96, 0, 1728, 1080}},
+                        {640, 350, {0, 0, 640, 480}},     {640, 350, {240, 0, 1440, 1080}},
                         {640, 480, {33, 0, 933, 700}}};
-  const int points[][2] = {{0, 0}, {40, 175}, {639, 399}};
+  const int points[][2] = {{0, 0}, {40, 175}, {639, 349}};
   for (const View& v : views) {
     for (const auto& p : points) {
       SCOPED_TRACE(testing::Message()

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -460,6 +461,53 @@ TEST_F(XvfbTest, CtrlF4InTheWindowChangesTheDisk) {
   const size_t second = trace.find("{\"ev\":\"disk\",\"drive\":\"A\",\"disk\":2,");
   EXPECT_NE(second, std::string::npos) << trace;
   EXPECT_NE(trace.find("{\"ev\":\"disk\",\"drive\":\"A\",\"disk\":0,", second), std::string::npos) << trace;
+}
+
+TEST_F(XvfbTest, CtrlF5AndCtrlF6InTheWindowCaptureAndTheTitleSaysWhere) {
+  start(keybeep_.string(), {"--mute", "--capture-dir", "caps"});
+  const unsigned long w = find_window("KEYBEEP");
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  ASSERT_TRUE(wait_for_text(w, 0, "keybeep ready"));
+  xdotool("windowfocus --sync " + std::to_string(w));
+  xdotool("key ctrl+F6");
+  // The title ends with where the capture went (the colour under the
+  // pointer may come before it).
+  const auto title_saying = [&](const std::string& notice) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    std::string seen;
+    while (std::chrono::steady_clock::now() < until && tinta_run_.running()) {
+      seen = display_.title(w);
+      if (seen.rfind("KEYBEEP", 0) == 0 && seen.find("  " + notice) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  };
+  {
+    const std::string seen = title_saying("recording into caps/keybeep-");
+    EXPECT_NE(seen.find("  recording into caps/keybeep-"), std::string::npos) << seen;
+  }
+  xdotool("key a");
+  ASSERT_TRUE(wait_for_text(w, 1, "key 97"));
+  std::this_thread::sleep_for(300ms);
+  xdotool("key ctrl+F6");
+  {
+    const std::string seen = title_saying("recorded caps/keybeep-");
+    EXPECT_NE(seen.find("  recorded caps/keybeep-"), std::string::npos) << seen;
+  }
+  xdotool("key ctrl+F5");
+  {
+    const std::string seen = title_saying("picture written to caps/");
+    EXPECT_NE(seen.find("  picture written to caps/"), std::string::npos) << seen;
+  }
+  xdotool("key q");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+  EXPECT_EQ(read_file(work_ / "out.txt"), "keybeep ready\nkey 97\nkey 113\nbye\n")
+      << "no capture key reached it";
+  std::map<std::string, int> kinds;
+  for (const auto& entry : fs::directory_iterator(work_ / "caps")) ++kinds[entry.path().extension().string()];
+  EXPECT_EQ(kinds, (std::map<std::string, int>{{".png", 1}, {".wav", 1}, {".webp", 1}}));
+  const std::string err = read_file(work_ / "err.txt");
+  EXPECT_NE(err.find("capture: recorded caps/keybeep-"), std::string::npos) << err;
 }
 
 TEST_F(XvfbTest, AltEnterThereAndBackLeavesThePictureInPlace) {
