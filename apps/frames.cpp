@@ -38,14 +38,16 @@ constexpr int bad_input = 2;
 
 const char usage[] =
     "frames: Reelsmith's animation frames (.SNP) made, described, shown and played.\n"
-    "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png] [--colours N [--dither]]\n"
+    "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png]\n"
+    "                     [--colours N [--dither]]\n"
     "       frames info FILE...\n"
     "       frames call FILE CODE [FILE CODE]... [machine options]\n"
     "       frames show FILE [FILE...] [machine options]\n"
     "       frames play FILE... [--fps N] [machine options]\n"
     "       frames sample DIR [--png]\n"
     "       frames export OUT.gif|OUT.webp FILE... [--fps N] [--loop N]\n"
-    "       frames import IN.gif|IN.webp|IN.png... DIR [--mode 0|1] [--colours N [--dither]]\n"
+    "       frames import IN.gif|IN.webp|IN.png... DIR [--mode 0|1]\n"
+    "                     [--colours N [--dither]]\n"
     "  encode: a 640x480 (mode record 1) or 640x350 (mode record 0) picture of at\n"
     "          most 16 colours becomes a full frame, or with --delta-from a delta\n"
     "          frame of the changes from PREV.png; with --colours N a picture of\n"
@@ -84,8 +86,15 @@ std::string usage_of(const std::string& command) {
     const size_t end = text.find('\n', start);
     const std::string one = text.substr(start, end == std::string::npos ? end : end - start);
     const size_t name = one.find("frames " + command + " ");
-    if (!command.empty() && name != std::string::npos && name <= 7)
-      return "usage: " + one.substr(name) + "\n";
+    if (!command.empty() && name != std::string::npos && name <= 7) {
+      // With the lines that go on with its options.
+      std::string found = "usage: " + one.substr(name) + "\n";
+      for (size_t next = end; next != std::string::npos &&
+                              text.compare(next + 1, 21, std::string(21, ' ')) == 0 && text[next + 22] == '[';
+           next = text.find('\n', next + 1))
+        found += text.substr(next + 1, text.find('\n', next + 1) - next);
+      return found;
+    }
   }
   return text.substr(text.find('\n') + 1);
 }
