@@ -42,16 +42,9 @@ Rgb8 rgb8_of(const std::string& hex) {
   return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
+// The palette file the README's example imports, as GIMP writes one.
 std::string tango_gpl() {
-  std::string text = "GIMP Palette\nName: Tango\nColumns: 3\n#\n";
-  for (size_t i = 0; i < 27; ++i) {
-    const Rgb8 c = rgb8_of(tango[i]);
-    char line[80];
-    std::snprintf(line, sizeof line, "%3d %3d %3d\t%s %zu\n", c.r, c.g, c.b, tango_names[family_of(i)],
-                  i < 21 ? i % 3 + 1 : i - 20);
-    text += line;
-  }
-  return text;
+  return support::read_file(std::string(SOURCE_DIR) + "/tests/palette_tool/Tango.gpl");
 }
 
 // What TINTA shows for a colour of a file: its nearest 6-bit colour, or the
@@ -76,6 +69,16 @@ std::map<int, std::vector<int>> registers_of(const Scratch& s, const std::string
 }
 
 std::vector<int> as_values(Rgb6 c) { return {c.r, c.g, c.b}; }
+
+TEST(ImportAnySize, TheTangoFileHoldsTheColoursTheTestsKnow) {
+  const std::string text = tango_gpl();
+  for (const char* c : tango) {
+    const Rgb8 v = rgb8_of(c);
+    char line[16];
+    std::snprintf(line, sizeof line, "\n%3d %3d %3d\t", v.r, v.g, v.b);
+    EXPECT_NE(text.find(line), std::string::npos) << c;
+  }
+}
 
 TEST(ImportAnySize, APaletteOfMoreColoursThanARecordIsRefusedNamingTheWaysToChoose) {
   Scratch s;
