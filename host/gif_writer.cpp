@@ -1,7 +1,8 @@
 // GIF89a through giflib's sequential writer, straight into the output file:
 // a loop extension when the animation repeats, then for each picture its
 // delay and the rectangle that differs from what is shown, in at most 256
-// colours of its own.
+// colours of its own (a rectangle of more gets the nearest of its first 256
+// for the others).
 #include "host/gif_writer.h"
 
 #include <gif_lib.h>
@@ -24,6 +25,16 @@ constexpr uint64_t longest_delay_cs = 0xFFFF;
 int write_to_output(GifFileType* gif, const GifByteType* data, int n) {
   static_cast<OutputFile*>(gif->UserData)->write(data, static_cast<size_t>(n));
   return n;
+}
+
+// How far apart two 0xRRGGBB colours are (squared).
+int distance(uint32_t a, uint32_t b) {
+  int sum = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+    sum += d * d;
+  }
+  return sum;
 }
 
 // The rectangle of `now` that differs from `before`; one pixel when
@@ -103,14 +114,15 @@ class GifWriter : public AnimationWriter {
         if (last_number < 0 || row[x] != last_colour) {
           last_colour = row[x];
           auto found = std::find(colours.begin(), colours.end(), last_colour);
-          if (found == colours.end()) {
-            if (colours.size() == most_gif_colours) {
-              error = "cannot write " + shown_text(out_.path(), 4096) +
-                      ": a picture has more than 256 colours, more than a GIF holds";
-              return false;
-            }
+          if (found == colours.end() && colours.size() < most_gif_colours) {
             colours.push_back(last_colour);
             found = colours.end() - 1;
+          } else if (found == colours.end()) {
+            // A 257th colour (the 256-colour mode with a border of its own
+            // around it): the nearest of the table's shows for it.
+            found = std::min_element(colours.begin(), colours.end(), [&](uint32_t a, uint32_t b) {
+              return distance(a, last_colour) < distance(b, last_colour);
+            });
           }
           last_number = static_cast<int>(found - colours.begin());
         }
