@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -467,6 +468,32 @@ TEST_F(Animations, PicturesOfManyColoursAreReducedToOnePaletteForTheStretch) {
   }
 }
 
+TEST_F(Animations, AGifOfManyColoursMadeByImageMagickPlaysBackWithinTheReduction) {
+  NEED_IMAGEMAGICK();
+  std::vector<std::string> args = {"-delay", "5"};
+  for (int k = 0; k < 3; ++k) {
+    const pc::Picture p = many_colours(320, 240, k);
+    std::string error;
+    args.push_back("many" + std::to_string(k) + ".png");
+    ASSERT_TRUE(host::write_png(dir.file(args.back()), p.width, p.height, p.rgb, error)) << error;
+  }
+  args.push_back("many.gif");
+  const RunResult made = host_test::run(convert_program(), args, dir);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const RunResult r = frames_run(dir, {"import", "many.gif", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "out: 3 frames, SHOT_000.SNP to SHOT_002.SNP, 640x480: 1 full, 2 delta\n"
+            "the pictures show 20 a second: frames play out/SHOT_*.SNP --fps 20\n");
+  const std::vector<pc::Picture> got = shown(dir, shot_files("out", 3));
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_LE(colours_in(got[k]).size(), 16u);
+    const pc::Picture wanted =
+        frames::fit_picture(many_colours(320, 240, int(k)), 480, frames::Resampling::by_area, 0);
+    EXPECT_LT(mean_difference(got[k], wanted), 16.0) << "frame " << k;
+  }
+}
+
 TEST_F(Animations, EncodeReducesAPictureOfManyColoursOnlyWhenAskedTo) {
   for (int k = 0; k < 2; ++k) {
     const pc::Picture p = many_colours(640, 480, 4 * k);
@@ -526,10 +553,11 @@ TEST_F(Animations, EncodeReducesAPictureOfManyColoursOnlyWhenAskedTo) {
   for (uint32_t c : colours_in(got[1])) EXPECT_TRUE(colours_in(got[0]).count(c));
 }
 
-// A GIF of `pictures` pictures of 1x1 pixel from our own writer.
-void write_tiny_gif(const std::string& path, int pictures) {
+// An animation of `pictures` pictures of 1x1 pixel from our own writer.
+void write_tiny_gif(const std::string& path, int pictures,
+                    host::AnimationFormat format = host::AnimationFormat::gif) {
   std::string error;
-  auto writer = host::open_animation(path, host::AnimationFormat::gif, 1, 1, 0, error);
+  auto writer = host::open_animation(path, format, 1, 1, 0, error);
   ASSERT_TRUE(writer) << error;
   pc::Picture p{1, 1, {0}};
   for (int k = 0; k < pictures; ++k) {
@@ -551,6 +579,25 @@ std::string gif_claiming(int width, int height, int iw, int ih) {
   g += "," + le16(0) + le16(0) + le16(iw) + le16(ih) + std::string(1, '\0');
   g += std::string("\x02\x02\x44\x01\x00", 5) + ";";
   return g;
+}
+
+std::string be32(uint32_t v) {
+  return {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+}
+
+// A PNG chunk: its length, its type and body, and their CRC.
+std::string png_chunk(const std::string& type_and_body) {
+  const uint32_t crc = static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(type_and_body.data()),
+                                                     static_cast<uInt>(type_and_body.size())));
+  return be32(uint32_t(type_and_body.size() - 4)) + type_and_body + be32(crc);
+}
+
+// The start of a PNG that claims `width` x `height` RGB pixels and holds
+// none of them: its header and an empty first data chunk.
+std::string png_claiming(uint32_t width, uint32_t height) {
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         png_chunk("IHDR" + be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
+         png_chunk("IDAT");
 }
 
 std::string chunk(const std::string& name, const std::string& body) {
@@ -600,6 +647,11 @@ std::string sample_animation(const ScratchDir& dir, host::AnimationFormat format
 TEST_P(HostileImports, GetAMessageAndNothingIsWritten) {
   write_tiny_gif(dir.file("ok.gif"), 3);
   write_tiny_gif(dir.file("many.gif"), 1001);
+  write_tiny_gif(dir.file("many.webp"), 1001, host::AnimationFormat::webp);
+  const std::string png = read_file(dir.file(sample_png(0)));
+  write_file(dir.file("cut.png"), png.substr(0, png.size() / 2));
+  write_file(dir.file("huge.png"), png_claiming(8000, 8000));
+  write_file(dir.file("wide.png"), png_claiming(100000, 10));
   const std::string gif = sample_animation(dir, host::AnimationFormat::gif);
   const std::string webp = sample_animation(dir, host::AnimationFormat::webp);
   write_file(dir.file("cut.gif"), gif.substr(0, gif.size() / 2));
@@ -645,6 +697,16 @@ const HostileImport hostile_imports[] = {
     {"thousands_of_pictures",
      {"import", "ok.gif", "many.gif", "out"},
      "the pictures number more than 1000 (SHOT_000.SNP to SHOT_999.SNP) at many.gif"},
+    {"thousands_of_webp_pictures",
+     {"import", "many.webp", "out"},
+     "the pictures number more than 1000 (SHOT_000.SNP to SHOT_999.SNP) at many.webp"},
+    {"truncated_png", {"import", "cut.png", "out"}, "cut.png cannot be read as a PNG picture"},
+    {"huge_png",
+     {"import", "huge.png", "out"},
+     "huge.png cannot be read as a PNG picture: it is 8000x8000, larger than 16777216 pixels"},
+    {"png_wider_than_libpng_takes",
+     {"import", "wide.png", "out"},
+     "wide.png cannot be read as a PNG picture"},
     {"empty_file", {"import", "empty.gif", "out"}, "empty.gif is empty: not a picture"},
     {"not_a_picture", {"import", "text.gif", "out"}, "text.gif is not a GIF, WebP or PNG picture"},
     {"fifo", {"import", "fifo.gif", "out"}, "cannot read fifo.gif: not a regular file"},
@@ -683,6 +745,17 @@ TEST_F(Animations, PicturesOfNoDelayShowAsInBrowsers) {
             "out: 30 frames, SHOT_000.SNP to SHOT_029.SNP, 640x480: 1 full, 29 delta\n"
             "the pictures show 10 a second: frames play out/SHOT_*.SNP --fps 10\n")
       << "no delay shows for 100 ms, as in browsers";
+}
+
+TEST_F(Animations, WebpPicturesOfNoTimeShowAsInBrowsers) {
+  NEED_PILLOW();
+  ASSERT_EQ(host_test::run(pillow_python(),
+                           {pillow_script, "write", "zero.webp", "0", sample_png(0), sample_png(1)}, dir)
+                .status,
+            0);
+  const RunResult r = frames_run(dir, {"import", "zero.webp", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("the pictures show 10 a second"), std::string::npos) << r.out;
 }
 
 struct RefusedExport {
