@@ -231,7 +231,8 @@ int encode(const std::vector<std::string>& args) {
         return usage_error("--mode takes 0 or 1, not \"" + host::shown_text(value) + "\"");
       mode = static_cast<int>(m);
     } else if (option_value(args, i, "--colours", value)) {
-      if (!parse_colours(value, colours)) return usage_error("--colours takes a number from 2 to 16");
+      if (!parse_colours(value, colours))
+        return usage_error("--colours takes a number from 2 to 16, not \"" + host::shown_text(value) + "\"");
     } else if (a == "--dither") {
       dither = true;
     } else if (option_value(args, i, "--delta-from", previous_path)) {
@@ -453,11 +454,14 @@ int export_frames(const std::vector<std::string>& args) {
       if (!parse_number(value, host::most_pictures_per_second, n) || n == 0)
         return usage_error("--fps takes a rate from 1 to " + std::to_string(host::most_pictures_per_second) +
                            " (browsers show no GIF or WebP picture for less than " +
-                           std::to_string(host::shortest_picture_ms) + " ms)");
+                           std::to_string(host::shortest_picture_ms) + " ms), not \"" +
+                           host::shown_text(value) + "\"");
       request.fps = static_cast<int>(n);
     } else if (option_value(args, i, "--loop", value)) {
       if (!parse_number(value, 65535, n))
-        return usage_error("--loop takes how many times the animation plays, 1 to 65535, or 0 for ever");
+        return usage_error(
+            "--loop takes how many times the animation plays, 1 to 65535, or 0 for ever, not \"" +
+            host::shown_text(value) + "\"");
       request.loops = static_cast<int>(n);
     } else if (args[i].rfind("--", 0) == 0) {
       return usage_error("unknown option \"" + args[i] + "\" for export");
@@ -494,10 +498,12 @@ int import_pictures_into(const std::vector<std::string>& args) {
     std::string value;
     if (option_value(args, i, "--mode", value)) {
       uint32_t m = 0;
-      if (!parse_number(value, 1, m)) return usage_error("--mode takes 0 or 1");
+      if (!parse_number(value, 1, m))
+        return usage_error("--mode takes 0 or 1, not \"" + host::shown_text(value) + "\"");
       request.mode_record = static_cast<int>(m);
     } else if (option_value(args, i, "--colours", value)) {
-      if (!parse_colours(value, request.colours)) return usage_error("--colours takes a number from 2 to 16");
+      if (!parse_colours(value, request.colours))
+        return usage_error("--colours takes a number from 2 to 16, not \"" + host::shown_text(value) + "\"");
     } else if (args[i] == "--dither") {
       request.dither = true;
     } else if (args[i].rfind("--", 0) == 0) {

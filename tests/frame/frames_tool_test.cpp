@@ -369,7 +369,8 @@ const UsageProblem usage_problems[] = {
     {"encode_mode",
      {"encode", "a.png", "A.SNP", "--mode", "2"},
      "frames: --mode takes 0 or 1, not \"2\"\n"
-     "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png]\n"},
+     "usage: frames encode IN.png OUT.SNP [--mode 0|1] [--delta-from PREV.png]\n"
+     "                     [--colours N [--dither]]\n"},
     {"play_rate",
      {"play", "SHOT_000.SNP", "--fps", "abc"},
      "frames: --fps takes a rate from 1 to 1000, not \"abc\"\n"
@@ -379,6 +380,16 @@ const UsageProblem usage_problems[] = {
      "frames: unknown option \"--all\" for info\n"
      "usage: frames info FILE...\n"},
     {"sample_alone", {"sample"}, "frames: sample takes a directory\nusage: frames sample DIR [--png]\n"},
+    {"import_colours",
+     {"import", "a.gif", "DIR", "--colours", "20"},
+     "frames: --colours takes a number from 2 to 16, not \"20\"\n"
+     "usage: frames import IN.gif|IN.webp|IN.png... DIR [--mode 0|1]\n"
+     "                     [--colours N [--dither]]\n"},
+    {"export_rate",
+     {"export", "a.gif", "A.SNP", "--fps", "60"},
+     "frames: --fps takes a rate from 1 to 50 (browsers show no GIF or WebP picture for less than 20 ms), "
+     "not \"60\"\n"
+     "usage: frames export OUT.gif|OUT.webp FILE... [--fps N] [--loop N]\n"},
     {"no_subcommand", {}, "", "frames: no subcommand\n"},
     {"unknown_subcommand", {"draw"}, "", "frames: unknown subcommand \"draw\"\n"},
 };
