@@ -9,14 +9,18 @@
 
 namespace tinta_palette {
 
+// The most different colours a pick is made among: more than any palette
+// holds, and few enough that their distances are all kept.
+constexpr size_t most_picked_from = 1024;
+
 // The positions in `colours` of the `count` colours picked, in palette
 // order. Distances are CIELAB's (ΔE 1976) between the colours as 8-bit
 // sRGB; the pick makes the sum over the palette of each colour's distance
 // to the nearest picked colour as small as a search by single swaps can
 // (k-medoids), starting from the colours farthest apart. Colours that are
 // the same are one colour; when there are no more than `count` different
-// colours, the first of each is picked. The result is the same on every
-// machine.
+// colours, the first of each is picked. At most most_picked_from different
+// colours. The result is the same on every machine.
 std::vector<size_t> pick_colours(const std::vector<Rgb8>& colours, size_t count);
 
 }  // namespace tinta_palette

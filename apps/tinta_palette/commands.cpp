@@ -119,7 +119,17 @@ std::vector<FileColour> selected(const std::vector<FileColour>& colours, const S
                     (s.take_first > 0 ? " at the positions taken" : "")};
     }
     std::vector<Rgb8> shown;
-    for (const FileColour& c : out) shown.push_back(to_rgb8(vga6_of(c)));
+    std::set<uint32_t> different;
+    for (const FileColour& c : out) {
+      shown.push_back(to_rgb8(vga6_of(c)));
+      different.insert(uint32_t(shown.back().r) << 16 | uint32_t(shown.back().g) << 8 | shown.back().b);
+    }
+    if (different.size() > most_picked_from) {
+      throw Refusal{"--pick " + std::to_string(s.pick) + ": " + file + " holds " +
+                    std::to_string(different.size()) + " different colours" +
+                    (s.take_first > 0 ? " at the positions taken" : "") + "; --pick chooses among at most " +
+                    std::to_string(most_picked_from) + " (--take FIRST-LAST narrows them first)"};
+    }
     std::vector<FileColour> picked;
     for (size_t at : pick_colours(shown, s.pick)) picked.push_back(out[at]);
     out = picked;

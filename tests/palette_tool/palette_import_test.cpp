@@ -140,6 +140,21 @@ TEST(ImportAnySize, PickChoosesColoursThatStandForThePaletteInItsOrder) {
       s.tool({"import", "Tango.gpl", "--into", "LIB", "--name", "t", "--take", "22-27", "--pick", "3"});
   ASSERT_EQ(some.status, 0) << some.err;
   EXPECT_EQ(registers_of(s, "LIB", 2).size(), 3u) << "--pick chooses among the colours --take takes";
+  // A palette of more colours than any palette holds is a picture.
+  std::string huge = "GIMP Palette\n";
+  for (int i = 0; i < 1100; ++i)
+    huge += std::to_string(4 * (i % 64)) + " " + std::to_string(4 * (i / 64)) + " 8\n";
+  s.put("huge.gpl", huge);
+  const ToolRun picture = s.tool({"import", "huge.gpl", "--into", "LIB", "--name", "t", "--pick", "8"});
+  EXPECT_EQ(picture.status, 2);
+  EXPECT_NE(
+      picture.err.find(
+          "different colours; --pick chooses among at most 1024 (--take FIRST-LAST narrows them first)"),
+      std::string::npos)
+      << picture.err;
+  EXPECT_EQ(s.tool({"import", "huge.gpl", "--into", "LIB", "--name", "t", "--take", "1-1000", "--pick", "8"})
+                .status,
+            0);
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--pick", "0"}, {"--pick", "15"}, {"--take", "1-5", "--pick", "6"}}) {
     std::vector<std::string> args = {"import", "Tango.gpl", "--into", "LIB", "--name", "t"};
