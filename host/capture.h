@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/animation_writer.h"
+#include "host/capture_control.h"
 #include "host/wav_writer.h"
 #include "pc/screen_render.h"
 
@@ -21,26 +22,22 @@ struct CaptureSettings {
   std::string program;  // names the files
 };
 
-class Capture {
+class Capture : public CaptureControl {
  public:
   explicit Capture(CaptureSettings settings = {});
-  ~Capture();
+  ~Capture() override;
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
 
-  // Each says in `said` what was written where, or gives a message in
-  // `error` with nothing left half-written.
-  bool picture(std::string& said, std::string& error);
-  bool start(std::string& said, std::string& error);
-  bool stop(std::string& said, std::string& error);
-  bool recording() const { return animation_ != nullptr; }
-  // The path of the recording under way ("" when none).
-  const std::string& recording_path() const { return animation_path_; }
-
-  // While recording: the picture as it is now joins the recording when it
-  // has changed. Called when the program waits for input (`waiting`) and
-  // as it runs, where it looks at most every few ms of PC time.
-  void look(bool waiting);
+  // Nothing is left half-written when one fails.
+  bool picture(std::string& said, std::string& error) override;
+  bool start(std::string& said, std::string& error) override;
+  bool stop(std::string& said, std::string& error) override;
+  bool recording() const override { return animation_ != nullptr; }
+  const std::string& recording_path() const override { return animation_path_; }
+  // Called when the program waits for input (`waiting`) and as it runs,
+  // where it looks at most every few ms of PC time.
+  void look(bool waiting) override;
 
  private:
   bool failed(const std::string& what, std::string& error);

@@ -16,7 +16,7 @@ class HeadlessHost : public FrontEnd {
   }
   void idle() override {
     time_.pace();
-    if (Capture* capture = script_.capture()) capture->look(false);
+    if (CaptureControl* capture = script_.capture()) capture->look(false);
   }
 
  private:

@@ -10,7 +10,7 @@
 
 namespace host {
 
-ScriptPlayer::ScriptPlayer(KeyScript script, ShotWriter write, Capture* capture)
+ScriptPlayer::ScriptPlayer(KeyScript script, ShotWriter write, CaptureControl* capture)
     : script_(std::move(script)),
       write_(write ? std::move(write) : ShotWriter(write_shot)),
       capture_(capture) {}

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "host/capture.h"
+#include "host/capture_control.h"
 #include "host/key_script.h"
 #include "host/pc_time.h"
 
@@ -21,7 +21,7 @@ class ScriptPlayer {
   // The shots are written by `write` (write_shot unless given); the
   // script's captures are started and stopped on `capture` (none: a
   // script that asks for one is told so on stderr).
-  explicit ScriptPlayer(KeyScript script = {}, ShotWriter write = {}, Capture* capture = nullptr);
+  explicit ScriptPlayer(KeyScript script = {}, ShotWriter write = {}, CaptureControl* capture = nullptr);
 
   // Runs the script up to and including its next key, which goes into
   // pc::machine().keyboard: a shot is written at that moment, a disk change
@@ -38,12 +38,12 @@ class ScriptPlayer {
   bool shot_failed() const { return shot_failed_; }
   // The captures the script starts and stops, which the front end also
   // keeps looking at (null when there are none).
-  Capture* capture() const { return capture_; }
+  CaptureControl* capture() const { return capture_; }
 
  private:
   KeyScript script_;
   ShotWriter write_;
-  Capture* capture_ = nullptr;
+  CaptureControl* capture_ = nullptr;
   size_t next_step_ = 0;
   bool waiting_ = false;
   uint64_t wait_until_ns_ = 0;  // in PC time

@@ -437,7 +437,7 @@ void SdlWindowHost::pass_time(int ms) {
 
 void SdlWindowHost::idle() {
   time_.pace();
-  if (Capture* capture = script_.capture()) capture->look(false);
+  if (CaptureControl* capture = script_.capture()) capture->look(false);
   const auto now = Clock::now();
   if (now - last_pump_ >= pump_interval) {
     last_pump_ = now;
@@ -763,7 +763,7 @@ void SdlWindowHost::update_title() {
 }
 
 void SdlWindowHost::capture_key(bool recording) {
-  Capture* capture = script_.capture();
+  CaptureControl* capture = script_.capture();
   if (!capture) return;
   std::string said, error;
   bool ok = false;
@@ -780,7 +780,7 @@ void SdlWindowHost::capture_key(bool recording) {
 }
 
 std::string SdlWindowHost::capture_notice(Clock::time_point now) const {
-  const Capture* capture = script_.capture();
+  const CaptureControl* capture = script_.capture();
   if (now < capture_said_until_) return capture_said_;
   if (capture && capture->recording()) return "recording into " + capture->recording_path();
   return "";
