@@ -14,9 +14,9 @@
 #include "install/catalogue.h"
 #include "install/install_state.h"
 #include "machine/floppy_probe.h"
-#include "pc/command_interpreter.h"
 #include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
+#include "pc/dos_process.h"
 
 namespace {
 

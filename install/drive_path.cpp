@@ -2,6 +2,7 @@
 // for the path the check that may switch drives and create the directory.
 #include "install/drive_path.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "install/install_state.h"
 #include "install/line_editor.h"
 #include "machine/floppy_probe.h"
-#include "pc/command_interpreter.h"
 #include "pc/dos_files.h"
 #include "pc/dos_process.h"
 
@@ -44,7 +44,6 @@ constexpr int16_t state_messages[] = {message::none,          message::invalid_p
                                       message::invalid_drive, message::drive_not_responding,
                                       message::none,          message::path_not_found};
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The directory created for the question, while it waits for the answer.
 char* pending_directory = nullptr;
@@ -126,7 +125,7 @@ int16_t check_target_path(const char* path) {
   const char drive_part[3] = {work[0], work[0] ? work[1] : '\0', '\0'};
 
   int16_t state = path_state::accepted;
-  if (!is_letter(work[0]) || work[1] != ':') {
+  if (!std::isalpha(static_cast<unsigned char>(work[0])) || work[1] != ':') {
     state = path_state::invalid_drive;
   } else if (std::strpbrk(work, command_characters)) {
     state = path_state::invalid_path;

@@ -1,17 +1,11 @@
 // The PC's own command interpreter, the program COMSPEC names: system()
-// hands it one command line, as a DOS C library runs "COMMAND /C line".
-// It knows the drive change ("D:") and COPY, with > and >> redirecting a
-// command's console output into a file; anything else is a bad command.
-// Nothing ever reaches a shell of the host.
+// hands it one command line, as a DOS C library runs "COMMAND /C line", and
+// at the prompt it reads line after line from the keyboard. It has DOS's
+// internal commands with their texts, redirection of a command's console
+// output and input, wildcards, batch files, and it runs the programs on
+// the PC's disks. Nothing ever reaches a shell of the host.
 #pragma once
 #include <string>
-
-// Runs `command` through the command interpreter that COMSPEC names.
-// Returns the interpreter's exit status: 0 when the command did its work,
-// 1 when it failed. Without COMSPEC, or with COMSPEC naming a program the
-// PC does not have, nothing runs and the result is -1 with errno ENOENT. A
-// null command asks whether there is an interpreter: nonzero when there is.
-int dos_system(const char* command);
 
 namespace pc {
 
@@ -22,5 +16,10 @@ bool comspec_names_interpreter(const char* comspec);
 // once COMSPEC is found): redirections, then the command; returns its exit
 // status. Every run is reported to the observers as a command.
 int run_command_line(const std::string& line);
+
+// The interpreter as a program: the prompt ("C:\>"), a line typed at the
+// keyboard, its command run, again, until EXIT. Ctrl-C at the prompt or in
+// a command gives a new prompt. Returns 0.
+int command_prompt(void);
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pc/counting_loop.h"
+#include "pc/dos_process.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -45,7 +46,13 @@ void Cpu::host_turn_if_due(uint64_t ns) {
   since_turn_ns_ += ns;
   if (since_turn_ns_ < slice_ns_) return;
   since_turn_ns_ %= slice_ns_;
-  if (machine_ && machine_->host) machine_->host->idle();
+  if (machine_ && machine_->host) {
+    try {
+      machine_->host->idle();
+    } catch (const ProgramExit& e) {
+      throw MachineStop{{e.status}};
+    }
+  }
 }
 
 void Cpu::counting_loop(uint32_t passes) {

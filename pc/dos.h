@@ -4,7 +4,9 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
+#include "pc/command_state.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_env.h"
 #include "pc/dos_memory.h"
@@ -30,6 +32,17 @@ struct Dos {
   DosEnvironment environment;
   // The program's Ctrl-C handler (dos_set_break_handler); null: none.
   void (*break_handler)(void) = nullptr;
+  // The command interpreter's state between commands.
+  CommandState command;
+
+  // A program that the command interpreter starts: what it opens and
+  // allocates, and the Ctrl-C handler it sets, are its own, and its end
+  // gives them back, leaving the interpreter's as they were.
+  void start_child();
+  void end_child();
+
+ private:
+  std::vector<void (*)(void)> parent_break_handlers_;
 };
 
 }  // namespace pc

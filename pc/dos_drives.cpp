@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +16,11 @@
 #include <cstring>
 #include <map>
 
+#include "pc/disk_image.h"
 #include "pc/dos_case.h"
 #include "pc/floppy.h"
 #include "pc/host_paths.h"
+#include "pc/floppy_space.h"
 
 namespace pc {
 namespace {
@@ -117,7 +120,16 @@ DosDrives::FloppyView* DosDrives::floppy(char letter) {
   view.changes = d.changes;
   view.has_disk = d.has_disk;
   view.host_dir = d.host_dir;
-  view.root = d.has_disk && !d.host_dir.empty() ? canonical(d.host_dir) : std::string();
+  view.image.reset();
+  std::string files = d.has_disk ? d.host_dir : std::string();
+  if (!files.empty() && names_disk_image(files)) {
+    // A disk image is read from the files mtools takes out of it; an image
+    // that cannot be read is a disk that cannot be read.
+    std::string error;
+    view.image = ExtractedImage::extract(files, error);
+    files = view.image ? view.image->directory() : std::string("/nonexistent");
+  }
+  view.root = files.empty() ? std::string() : canonical(files);
   // A disk whose directory is gone or is no directory cannot be read.
   view.readable = d.has_disk && (d.host_dir.empty() || is_directory(view.root));
   if (!view.readable) view.root.clear();
@@ -143,6 +155,37 @@ std::string DosDrives::root(char letter) {
   return it == roots_.end() ? std::string() : it->second;
 }
 
+DiskVolume DosDrives::volume(char letter) {
+  const char drive = dos_upper(letter);
+  DiskVolume v;
+  if (!is_floppy(drive)) return v;
+  const FloppyView* view = floppy(drive);
+  if (!view->image) return v;
+  v.label = view->image->volume().label;
+  v.has_serial = view->image->volume().has_serial;
+  v.serial = view->image->volume().serial;
+  return v;
+}
+
+bool DosDrives::free_space(char letter, uint64_t& free_bytes) {
+  const char drive = dos_upper(letter);
+  if (!ready(drive)) return false;
+  if (is_floppy(drive)) {
+    const FloppyView* view = floppy(drive);
+    if (view->image) {
+      free_bytes = view->image->volume().free_bytes;
+    } else {
+      const uint64_t used = view->root.empty() ? 0 : floppy_bytes_used(view->root);
+      free_bytes = used >= floppy_capacity_bytes ? 0 : floppy_capacity_bytes - used;
+    }
+    return true;
+  }
+  struct statvfs fs;
+  if (statvfs(root(drive).c_str(), &fs) != 0) return false;
+  free_bytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+  return true;
+}
+
 bool DosDrives::set_current(char letter) {
   if (!ready(letter)) return false;
   current_ = dos_upper(letter);
@@ -161,48 +204,53 @@ void DosDrives::set_directory(char letter, const std::vector<std::string>& compo
   directories_[drive] = components;
 }
 
-int DosDrives::resolve(const char* name, DosLocation& location) {
-  location = DosLocation{};
-  if (!name) return ENOENT;
-  std::string rest = name;
-  char drive = current_;
-  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    drive = dos_upper(rest[0]);
-    rest.erase(0, 2);
-  }
-  if (!exists(drive)) return ENOENT;
-  // An empty floppy drive is not ready: DOS fails the call.
-  if (!ready(drive)) return EACCES;
-  const std::string root = this->root(drive);
-  location.drive = drive;
+namespace {
 
-  std::vector<std::string> parts;
-  bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
-  {
-    std::string part;
-    for (char c : rest) {
-      if (c == '\\' || c == '/') {
-        parts.push_back(part);
-        part.clear();
-      } else {
-        part += c;
-      }
-    }
-    parts.push_back(part);
+// A name's drive (the current one when it names none) and the rest of it.
+char split_drive(const std::string& name, char current, std::string& rest) {
+  rest = name;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    const char drive = dos_upper(rest[0]);
+    rest.erase(0, 2);
+    return drive;
   }
+  return current;
+}
+
+// The components of a path below its drive, backslashes or slashes between
+// them; `absolute` when it starts at the root. No components: the
+// directory the path starts from.
+std::vector<std::string> split_components(const std::string& rest, bool& absolute) {
+  std::vector<std::string> parts;
+  absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  std::string part;
+  for (char c : rest) {
+    if (c == '\\' || c == '/') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
   if (absolute) parts.erase(parts.begin());
   // A trailing separator names the directory itself ("C:\DIR\").
   if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-
-  std::vector<std::string> components = absolute ? std::vector<std::string>{} : directory(drive);
   // A name that is only a drive (or only a root) is the directory itself.
-  bool names_directory = parts.size() == 1 && parts[0].empty();
-  if (names_directory) parts.clear();
+  if (parts.size() == 1 && parts[0].empty()) parts.clear();
+  return parts;
+}
 
-  bool last_exists = true;
+// Walks `parts` from `components` on the drive rooted at `root` (empty: a
+// disk without files), finding each existing entry's host spelling. Every
+// part but the last must be an existing directory; `last_exists` says
+// whether the last one is there. 0 or an errno value.
+int walk_components(const std::string& root, const std::vector<std::string>& parts,
+                    std::vector<std::string>& components, bool& last_exists) {
+  last_exists = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
-    bool last = i + 1 == parts.size();
+    const bool last = i + 1 == parts.size();
     if (part.empty()) return ENOENT;
     if (part == ".") continue;
     if (part == "..") {
@@ -210,58 +258,73 @@ int DosDrives::resolve(const char* name, DosLocation& location) {
       continue;
     }
     if (!valid_component(part)) return EINVAL;
-    if (root.empty()) {
-      // A disk without files: only a new name in its root can be asked for.
-      if (!last || !components.empty()) return ENOENT;
-      components.push_back(part);
-      last_exists = false;
-      break;
-    }
-    std::string dir = join(root, components);
-    std::string entry = find_entry(dir, part);
+    // A disk without files has nothing to find: only a new name in its
+    // root can be asked for.
+    const std::string entry = root.empty() ? std::string() : find_entry(join(root, components), part);
     if (entry.empty()) {
-      if (!last) return ENOENT;
+      if (!last || (root.empty() && !components.empty())) return ENOENT;
       components.push_back(part);
       last_exists = false;
-      break;
+      return 0;
     }
     components.push_back(entry);
     if (!last) {
       struct stat st;
-      std::string path = join(root, components);
-      if (stat(path.c_str(), &st) != 0) return EACCES;  // a dangling link
+      if (stat(join(root, components).c_str(), &st) != 0) return EACCES;  // a dangling link
       if (!S_ISDIR(st.st_mode)) return ENOENT;
     }
   }
+  return 0;
+}
 
-  location.components = components;
+// Whatever exists of the path must lie inside the drive once links are
+// followed; an entry that is a link to nowhere is refused too. Fills in
+// whether the path exists and is a directory.
+int confine(const std::string& root, bool last_exists, DosLocation& location) {
+  if (!last_exists) {
+    const std::vector<std::string> parent(location.components.begin(), location.components.end() - 1);
+    const std::string real = canonical(join(root, parent));
+    if (real.empty()) return ENOENT;
+    return inside(root, real) ? 0 : EACCES;
+  }
+  const std::string real = canonical(location.host_path);
+  struct stat st;
+  if (real.empty()) return lstat(location.host_path.c_str(), &st) == 0 ? EACCES : ENOENT;
+  if (!inside(root, real)) return EACCES;
+  if (stat(real.c_str(), &st) != 0) return ENOENT;
+  location.exists = true;
+  location.is_directory = S_ISDIR(st.st_mode);
+  return 0;
+}
+
+}  // namespace
+
+int DosDrives::resolve(const char* name, DosLocation& location) {
+  location = DosLocation{};
+  if (!name) return ENOENT;
+  std::string rest;
+  const char drive = split_drive(name, current_, rest);
+  if (!exists(drive)) return ENOENT;
+  // An empty floppy drive is not ready: DOS fails the call.
+  if (!ready(drive)) return EACCES;
+  const std::string root = this->root(drive);
+  location.drive = drive;
+
+  bool absolute = false;
+  const std::vector<std::string> parts = split_components(rest, absolute);
+  std::vector<std::string> components = absolute ? std::vector<std::string>{} : directory(drive);
+  bool last_exists = true;
+  if (const int error = walk_components(root, parts, components, last_exists)) return error;
+  location.components = std::move(components);
   if (root.empty()) {
     location.read_only = true;
     location.exists = last_exists;  // the root directory
     location.is_directory = last_exists;
     return 0;
   }
-  location.host_path = join(root, components);
-  // Whatever exists of the path must lie inside the drive once links are
-  // followed; an entry that is a link to nowhere is refused too.
-  if (last_exists) {
-    std::string real = canonical(location.host_path);
-    if (real.empty()) {
-      struct stat st;
-      return lstat(location.host_path.c_str(), &st) == 0 ? EACCES : ENOENT;
-    }
-    if (!inside(root, real)) return EACCES;
-    struct stat st;
-    if (stat(real.c_str(), &st) != 0) return ENOENT;
-    location.exists = true;
-    location.is_directory = S_ISDIR(st.st_mode);
-  } else {
-    std::vector<std::string> parent(components.begin(), components.end() - 1);
-    std::string real = canonical(join(root, parent));
-    if (real.empty()) return ENOENT;
-    if (!inside(root, real)) return EACCES;
-  }
-  return 0;
+  if (is_floppy(drive) && floppy(drive)->image) location.read_only = location.write_protected = true;
+  location.host_path = join(root, location.components);
+  return confine(root, last_exists, location);
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,25 @@ struct DosLocation {
   bool exists = false;
   bool is_directory = false;
   // Nothing can be made here: a floppy disk that stands for no host
-  // directory (an empty formatted disk) has no files and takes none.
+  // directory (an empty formatted disk) has no files and takes none, and a
+  // disk image is read only.
   bool read_only = false;
+  // The disk is a disk image, which DOS sees as write-protected.
+  bool write_protected = false;
+  // For a file written on a floppy disk: the bytes the disk has free
+  // (dos_fopen fills it in); -1: as many as the host gives.
+  long long free_bytes = -1;
+};
+
+// The label and serial number of a drive's disk, as DIR and VOL show them.
+struct DiskVolume {
+  std::string label;  // empty: none
+  bool has_serial = false;
+  uint32_t serial = 0;
 };
 
 class Floppies;
+class ExtractedImage;
 
 class DosDrives {
  public:
@@ -60,6 +75,14 @@ class DosDrives {
   // floppy drive, or a disk that stands for no host directory).
   std::string root(char letter);
 
+  // The volume of drive `letter`'s disk: a disk image's label and serial
+  // number; a host directory has neither.
+  DiskVolume volume(char letter);
+  // The bytes free on drive `letter`'s disk: a floppy disk's as a 1.44 MB
+  // floppy has them (or as its image says), a host directory's as the
+  // host's file system has them. False when the drive is not ready.
+  bool free_space(char letter, uint64_t& free_bytes);
+
   char current() const { return current_; }
   // Makes `letter` the current drive; false when it is not ready.
   bool set_current(char letter);
@@ -78,6 +101,8 @@ class DosDrives {
     std::string host_dir;
     std::string root;  // canonical; empty for a disk without files
     bool readable = false;
+    // A disk image's files, while it is in the drive.
+    std::shared_ptr<ExtractedImage> image;
   };
   // Brings drive A's or B's view up to the disk now in the drive; a new
   // disk starts at its root.

@@ -35,6 +35,18 @@ int DosEnvironment::put(const char* entry) {
   return 0;
 }
 
+std::vector<std::string> DosEnvironment::entries() const {
+  std::vector<std::string> all;
+  for (const Entry& e : entries_) all.push_back(e.name + "=" + e.value);
+  return all;
+}
+
+size_t DosEnvironment::size() const {
+  size_t bytes = 0;
+  for (const Entry& e : entries_) bytes += e.name.size() + 1 + e.value.size() + 1;
+  return bytes;
+}
+
 }  // namespace pc
 
 char* dos_getenv(const char* name) { return pc::machine().dos.environment.get(name); }

@@ -26,6 +26,10 @@ class DosEnvironment {
   // Null when there is no entry `name`.
   char* get(const char* name);
   int put(const char* entry);
+  // Every entry as "NAME=value", in the order they were made.
+  std::vector<std::string> entries() const;
+  // The bytes the entries take, as DOS keeps them: each with its 0 byte.
+  size_t size() const;
 
  private:
   struct Entry {

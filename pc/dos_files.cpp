@@ -18,6 +18,7 @@
 #include "pc/dos_errors.h"
 #include "pc/dos_memory.h"
 #include "pc/host_paths.h"
+#include "pc/floppy_space.h"
 #include "pc/machine.h"
 
 namespace {
@@ -64,6 +65,10 @@ FILE* dos_fopen(const char* name, const char* mode) {
     return f;
   }
   if (where.read_only) return failed(EACCES);
+  // A floppy disk takes only what it has room for.
+  uint64_t free_bytes = 0;
+  if ((where.drive == 'A' || where.drive == 'B') && drives().free_space(where.drive, free_bytes))
+    where.free_bytes = static_cast<long long>(free_bytes);
   if (where.exists) {
     // A link inside the drive is written through: the file it names gets
     // the new contents and the link stays.
@@ -111,6 +116,7 @@ int dos_remove(const char* name) {
   pc::DosLocation where;
   if (int err = drives().resolve(name, where)) return failed(err, -1);
   if (!where.exists || where.components.empty()) return failed(ENOENT, -1);
+  if (where.read_only) return failed(EACCES, -1);
   // Only a file is removed, and not a DOS read-only one.
   struct stat st;
   if (where.is_directory || stat(where.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -125,6 +131,11 @@ int dos_mkdir(const char* name) {
   if (int err = drives().resolve(name, where)) return failed(err, -1);
   // An existing name, file or directory, is DOS's "access denied".
   if (where.exists || where.components.empty() || where.read_only) return failed(EACCES, -1);
+  // On a floppy disk a directory takes a cluster.
+  uint64_t free_bytes = 0;
+  if ((where.drive == 'A' || where.drive == 'B') && drives().free_space(where.drive, free_bytes) &&
+      free_bytes < pc::floppy_cluster_bytes)
+    return failed(ENOSPC, -1);
   return mkdir(where.host_path.c_str(), 0777) == 0 ? 0 : failed(errno, -1);
 }
 
@@ -138,7 +149,7 @@ int dos_rmdir(const char* name) {
   const auto& current = drives().directory(where.drive);
   const bool is_current = where.components.size() <= current.size() &&
                           std::equal(where.components.begin(), where.components.end(), current.begin());
-  if (where.components.empty() || is_current) return failed(EACCES, -1);
+  if (where.components.empty() || is_current || where.read_only) return failed(EACCES, -1);
   return rmdir(where.host_path.c_str()) == 0 ? 0 : failed(errno, -1);
 }
 

@@ -15,9 +15,6 @@
 #pragma once
 #include <cstdio>
 
-// system() of the same library runs the PC's own command interpreter.
-#include "pc/command_interpreter.h"
-
 FILE* dos_fopen(const char* name, const char* mode);
 // The length of an open file in bytes, as the file system reports it.
 long dos_filelength(FILE* file);

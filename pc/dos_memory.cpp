@@ -11,7 +11,7 @@ void* DosMemory::allocate(size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (!block) return nullptr;
   try {
-    blocks_.insert(block);
+    blocks_.emplace(block, level_);
   } catch (...) {
     std::free(block);
     return nullptr;
@@ -24,8 +24,21 @@ void DosMemory::release(void* block) {
 }
 
 void DosMemory::release_all() {
-  for (void* block : blocks_) std::free(block);
+  for (const auto& [block, level] : blocks_) std::free(block);
   blocks_.clear();
+  level_ = 0;
+}
+
+void DosMemory::release_child_blocks() {
+  for (auto it = blocks_.begin(); it != blocks_.end();) {
+    if (it->second >= level_) {
+      std::free(it->first);
+      it = blocks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (level_ > 0) --level_;
 }
 
 }  // namespace pc

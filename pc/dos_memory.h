@@ -3,7 +3,7 @@
 // keeps count of the program's blocks and frees them at its end.
 #pragma once
 #include <cstddef>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace pc {
 
@@ -23,8 +23,15 @@ class DosMemory {
   void release_all();
   size_t blocks() const { return blocks_.size(); }
 
+  // A program started by another one: the blocks given out from now on
+  // are its own, and release_child_blocks frees them.
+  void start_child() { ++level_; }
+  void release_child_blocks();
+
  private:
-  std::unordered_set<void*> blocks_;
+  // Each block with the level of the program it was given to.
+  std::unordered_map<void*, int> blocks_;
+  int level_ = 0;
 };
 
 }  // namespace pc

@@ -18,6 +18,7 @@
 
 #include "pc/dos_errors.h"
 #include "pc/dos_temporaries.h"
+#include "pc/floppy_space.h"
 
 namespace pc {
 
@@ -49,6 +50,7 @@ struct DosStream {
   DosOpenFiles* owner = nullptr;
   FILE* file = nullptr;
   std::unique_ptr<char[]> buffer;  // the C library's buffer for `file`
+  int level = 0;  // of the program that opened it
 };
 
 namespace {
@@ -286,6 +288,9 @@ struct TargetInfo {
   uid_t uid = 0;
   gid_t gid = 0;
   off_t size = 0;
+  // The bytes the new contents may take on the disk (a floppy disk's free
+  // space and the old file's); -1: as many as the host gives.
+  long long room = -1;
 };
 
 // A file opened for writing or appending.
@@ -326,6 +331,10 @@ class WriteStream : public DosStream {
       return -1;
     }
     if (size == 0) return 0;
+    if (!fits(buffer, size)) {
+      errno = ENOSPC;
+      return fail();
+    }
     if (fd_ < 0 && !start()) return fail();
     wrote_ = true;
     bool ok = true;
@@ -347,6 +356,20 @@ class WriteStream : public DosStream {
     if (!ok) return fail();
     written_ += static_cast<long long>(size);
     return static_cast<ssize_t>(size);
+  }
+
+  // Whether the disk has room for `size` more bytes from `buffer` (more in
+  // text mode, where a line feed becomes CR LF), in whole clusters.
+  bool fits(const char* buffer, size_t size) {
+    if (info_.room < 0) return true;
+    long long bytes = static_cast<long long>(size);
+    if (text_) bytes += static_cast<long long>(std::count(buffer, buffer + size, '\n'));
+    if (disk_bytes_ < 0) disk_bytes_ = append_ && info_.exists ? static_cast<long long>(info_.size) : 0;
+    const long long needed =
+        static_cast<long long>(floppy_clusters_bytes(static_cast<uint64_t>(disk_bytes_ + bytes)));
+    if (needed > info_.room) return false;
+    disk_bytes_ += bytes;
+    return true;
   }
 
   // A binary file being replaced may be written anywhere; otherwise the
@@ -526,6 +549,7 @@ class WriteStream : public DosStream {
   int error_ = 0;  // why the first write that failed did; 0: none failed
   bool abandoned_ = false;
   long long written_ = 0;          // characters the program wrote
+  long long disk_bytes_ = -1;      // the bytes the file holds on the disk, once counted
   long long old_characters_ = -1;  // of an appended file, once counted
   bool has_expected_ = false;      // the target must still be as it was read
   DosFileStamp expected_;
@@ -585,6 +609,7 @@ void DosOpenFiles::forget(FILE* file) {
 FILE* DosOpenFiles::adopt(std::unique_ptr<DosStream> stream, const char* mode) {
   DosStream* s = stream.get();
   s->owner = this;
+  s->level = level_;
   FILE* f = fopencookie(s, mode, dos_io);
   if (!f) return nullptr;
   // Whole runs of the file per call of the stream, as a copy or a compare
@@ -649,6 +674,10 @@ FILE* DosOpenFiles::open_for_writing(const DosLocation& where, bool text, bool a
     }();
     info.mode = 0666 & ~mask;
   }
+  if (where.free_bytes >= 0)
+    info.room =
+        where.free_bytes +
+        static_cast<long long>(info.exists ? floppy_clusters_bytes(static_cast<uint64_t>(info.size)) : 0);
   // The new contents are made beside the target and renamed onto it.
   if (!may_write(temporary_directory(where.host_path), W_OK | X_OK)) {
     errno = EACCES;
@@ -703,6 +732,18 @@ void DosOpenFiles::abandon_writes() {
 void DosOpenFiles::close_all() {
   abandon_writes();
   while (!streams_.empty()) std::fclose(streams_.begin()->first);
+  level_ = 0;
+}
+
+void DosOpenFiles::close_child_files() {
+  std::vector<FILE*> child;
+  for (auto& [file, s] : streams_) {
+    if (s->level < level_) continue;
+    s->abandon();
+    child.push_back(file);
+  }
+  for (FILE* file : child) std::fclose(file);
+  if (level_ > 0) --level_;
 }
 
 }  // namespace pc

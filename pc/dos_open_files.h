@@ -76,6 +76,11 @@ class DosOpenFiles {
   // writes that were not completed are abandoned.
   void close_all();
 
+  // A program started by another one: the files opened from now on are
+  // its own, and close_child_files closes them (as close_all does all).
+  void start_child() { ++level_; }
+  void close_child_files();
+
   // Called by a stream as it closes.
   void forget(FILE* file);
 
@@ -87,6 +92,9 @@ class DosOpenFiles {
   // Buffers of closed streams, for the next ones.
   static constexpr size_t most_spare_buffers = 4;
   std::vector<std::unique_ptr<char[]>> spare_buffers_;
+  // How many programs deep the running one is started; each stream keeps
+  // the level it was opened at.
+  int level_ = 0;
 };
 
 // While one lives, the files opened for writing are not synced: the

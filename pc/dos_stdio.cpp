@@ -64,8 +64,9 @@ int echo_char(uint8_t c) {
   return after > before ? after - before : 1;
 }
 
-// Reads one line from the keyboard as DOS's buffered input does.
-void type_line(LineInput& in) {
+}  // namespace
+
+std::string read_console_line() {
   std::string line;
   std::vector<int> widths;
   for (;;) {
@@ -76,7 +77,7 @@ void type_line(LineInput& in) {
     }
     if (c == key_enter) {
       console_write("\r\n", 2);
-      break;
+      return line;
     }
     if (c == key_backspace) {
       if (!line.empty()) {
@@ -100,6 +101,13 @@ void type_line(LineInput& in) {
     line.push_back(static_cast<char>(c));
     widths.push_back(echo_char(static_cast<uint8_t>(c)));
   }
+}
+
+namespace {
+
+// Reads one line from the keyboard for the C library's standard input.
+void type_line(LineInput& in) {
+  const std::string line = read_console_line();
   const size_t end_mark = line.find(static_cast<char>(key_ctrl_z));
   if (end_mark != std::string::npos) {
     in.ready = line.substr(0, end_mark);

@@ -42,6 +42,13 @@ class DosStandardStreams {
 // the host's standard output (fd 1), byte for byte and unbuffered, and the PC's text screen. Installing twice
 // keeps the first installation.
 void install_dos_streams();
+// Reads one line from the keyboard as DOS's buffered input does: typed
+// with echo (control characters as ^X), Backspace taking back the last
+// character, Esc starting over on the next line, at most 127 characters;
+// Enter ends it and moves to the next line. The line comes without its
+// Enter. Ctrl-C ends the program.
+std::string read_console_line();
+
 // Puts the host's own streams back and closes the DOS ones; the machine's
 // reset does the same.
 void restore_host_streams();

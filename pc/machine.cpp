@@ -173,13 +173,18 @@ uint64_t Machine::next_retrace_edge_ns() const {
 }
 
 void Machine::wait_for_input(int timeout_ms) {
+  // Whatever ends the program from the host ends the PC.
   if (host) {
-    host->wait_for_input(timeout_ms);
+    try {
+      host->wait_for_input(timeout_ms);
+    } catch (const ProgramExit& e) {
+      throw MachineStop{{e.status}};
+    }
     return;
   }
   // Without a host no key will ever come.
   std::fputs("key script ended\n", stderr);
-  throw ProgramExit{2};
+  throw MachineStop{{2}};
 }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 // messages; COMSPEC; and hostile names that must neither hang nor reach
 // outside the mounted directories.
 #include "pc/command_interpreter.h"
+#include "pc/dos_process.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -166,7 +167,28 @@ Expected model_copy(const CopyCase& c) {
     e.status = 1;
   } else if (!model_drive(source)) {
     fail("Invalid drive specification");
-  } else if (found == e.tree.end() || !found->second) {
+  } else if (found != e.tree.end() && !found->second) {
+    // A directory stands for all its files, each named as it is copied;
+    // a destination that is no directory receives them one after another.
+    if (!model_drive(target)) {
+      fail("Invalid drive specification");
+    } else if (!is_directory(e.tree, parent_of(target)) && !is_directory(e.tree, target)) {
+      fail("File creation error");
+    } else {
+      const bool into = is_directory(e.tree, target);
+      int copied = 0;
+      const Tree before = e.tree;
+      for (const auto& [name, contents] : before) {
+        if (!contents || parent_of(name) != source || name == source) continue;
+        lines.push_back(upper(c.source) + "\\" + name.substr(name.rfind('\\') + 1));
+        const std::string to =
+            into ? target + (is_root(target) ? "" : "\\") + name.substr(name.rfind('\\') + 1) : target;
+        e.tree[to] = *contents;
+        copied = 1;
+      }
+      lines.push_back("        " + std::to_string(copied) + " file(s) copied");
+    }
+  } else if (found == e.tree.end()) {
     fail("File not found - " + upper(c.source));
   } else if (!model_drive(target)) {
     fail("Invalid drive specification");
@@ -304,11 +326,12 @@ TEST_P(Refusals, AnswerWithTheMessageAndCopyNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, Refusals,
     ::testing::Values(
-        RefusalCase{"unknown_command", "dir A:\\", "Bad command or file name\n", nullptr},
-        RefusalCase{"program_name", "A:\\RV.EXE", "Bad command or file name\n", nullptr},
+        RefusalCase{"unknown_command", "dire A:\\", "Bad command or file name\n", nullptr},
+        RefusalCase{"program_of_no_kind_known", "A:\\RV.EXE", "Cannot execute A:\\RV.EXE\n", nullptr},
+        RefusalCase{"no_program_file", "A:\\RV.TXT", "Bad command or file name\n", nullptr},
         // The interpreter's own complaint stays on the screen; the
         // redirection file was made before the command was looked up.
-        RefusalCase{"redirected_unknown", "echo hello > OUT", "Bad command or file name\n", ""},
+        RefusalCase{"redirected_unknown", "tell hello > OUT", "Bad command or file name\n", ""},
         RefusalCase{"pipe", "copy A:\\RV.EXE | more", "Bad command or file name\n", nullptr},
         RefusalCase{"pipe_before_copy", "copy A:\\RV.EXE C:\\NEW|x", "Bad command or file name\n", nullptr},
         RefusalCase{"redirect_without_name", "copy A:\\RV.EXE >", "Syntax error\n", nullptr},
@@ -461,7 +484,8 @@ TEST_P(HostileNames, AreRefusedOrCopiedInsideTheDrive) {
     EXPECT_EQ(name.rfind("C:\\", 0), 0u) << name;
     EXPECT_EQ(contents, std::optional<std::string>("rv program")) << name;
   }
-  EXPECT_TRUE(ran.status == 0 || ran.status == 1);
+  // A line longer than DOS's command line is not run at all.
+  EXPECT_TRUE(ran.status == 0 || ran.status == 1 || (ran.status == -1 && GetParam().line.size() > 126));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -475,6 +499,21 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileName{"wildcards", "copy A:\\*.* C:\\"},
                       HostileName{"empty_components", "copy A:\\\\RV.EXE C:\\\\X"}),
     [](const ::testing::TestParamInfo<HostileName>& info) { return info.param.name; });
+
+TEST_F(Interpreter, SystemTakesNoLineLongerThanDosCommandLine) {
+  CommandRecorder recorder;
+  pc::machine().observers.attach(&recorder);
+  const std::string longest = "copy A:\\RV.EXE C:\\" + std::string(126 - 18, 'N');
+  ASSERT_EQ(longest.size(), 126u);
+  EXPECT_EQ(run(longest + " > NUL").status, -1);
+  errno = 0;
+  EXPECT_EQ(dos_system((longest + "X").c_str()), -1);
+  EXPECT_EQ(errno, E2BIG);
+  EXPECT_TRUE(recorder.commands.empty());
+  // The longest line DOS takes runs.
+  EXPECT_EQ(run(longest).status, 0);
+  pc::machine().observers.detach(&recorder);
+}
 
 TEST_F(Interpreter, ReadOnlyDestinationIsRefusedAndKept) {
   chmod(drives_.host_path("C:\\DATA").c_str(), 0444);

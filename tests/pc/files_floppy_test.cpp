@@ -10,6 +10,7 @@
 
 #include "files_support.h"
 #include "pc/dos_files.h"
+#include "pc/dos_process.h"
 
 namespace {
 

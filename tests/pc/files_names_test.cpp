@@ -7,6 +7,7 @@
 
 #include "files_support.h"
 #include "pc/dos_files.h"
+#include "pc/dos_process.h"
 #include "tests/support/case_names.h"
 
 using files_test::ScratchDrive;
