@@ -17,7 +17,7 @@ else
 TARGET_MESSAGES = -DCMAKE_TARGET_MESSAGES=ON
 endif
 
-.PHONY: all help setup configure build run run-dir test bench demo fuzz clean dist run-install frames-demo \
+.PHONY: all help setup configure build run run-dir test bench demo fuzz clean dist run-install run-pc frames-demo \
         sanitize install uninstall deb web web-site serve-web bench-web
 
 all: build
@@ -26,10 +26,11 @@ help:
 	@echo "make [TARGET] [JOBS=N] [BUILD=DIR] [VERBOSE=1]  (each installs what is missing)"
 	@echo "  build         build everything into $(BUILD)/ (the default)"
 	@echo "  run           TINTA in a window; drive C is $(BUILD)/run/, with BESTHUES"
+	@echo "  run-pc        the PC at its DOS prompt in a window, the disks in drive A"
 	@echo "  run-install   INSTALL in a window on the distribution disks (Ctrl+F4: disk 2)"
 	@echo "  frames-demo   the sample animation played in a window"
 	@echo "  demo          TINTA headless on tools/demo.keys: shots, WAV, trace"
-	@echo "  dist          the distribution disks, $(BUILD)/dist/DISK1 and DISK2"
+	@echo "  dist          the distribution disks in $(BUILD)/dist/, and their images"
 	@echo "  test          build, then run every test (ctest)"
 	@echo "  sanitize      every test again with the address and undefined sanitizers"
 	@echo "  fuzz          the fuzzers for FUZZ_SECONDS=$(FUZZ_SECONDS) each"
@@ -98,6 +99,16 @@ run-install: dist
 	@echo "INSTALL runs with DISK1 in drive A and DISK2 waiting; drive C is $(INSTALL_TARGET)."
 	@echo "When it asks for disk 2, press Ctrl+F4: that takes disk 1 out of drive A and puts disk 2 in."
 	$(BUILD)/reelsmith-install --drive A=$(BUILD)/dist/DISK1,$(BUILD)/dist/DISK2 --drive C=$(INSTALL_TARGET)
+
+# The PC at its DOS prompt in a window, with DISK1 in drive A (DISK2 goes in
+# at Ctrl+F4) and a drive C of its own, kept between runs: A: and INSTALL
+# install the product onto it, CD \RV and TINTA run the editor.
+PC_DRIVE_C = $(BUILD)/pc-drive-c
+run-pc: dist
+	@cmake --build $(BUILD) -j $(JOBS) --target reelsmith_pc
+	@mkdir -p $(PC_DRIVE_C)
+	@echo "reelsmith-pc: DISK1 in drive A (Ctrl+F4 puts in DISK2), drive C is $(PC_DRIVE_C)/ (kept between runs); type A: then INSTALL, EXIT ends."
+	@$(BUILD)/reelsmith-pc --drive A=$(BUILD)/dist/DISK1,$(BUILD)/dist/DISK2 --drive C=$(PC_DRIVE_C)
 
 # TINTA headless on the demo key script: shots, WAV and trace in $(BUILD)/demo/.
 demo: configure

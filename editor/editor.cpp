@@ -198,6 +198,9 @@ void reset_palette(void) {
 }
 
 int tinta_main(void) {
+  // The program's data as a fresh load has it, also when it ran before.
+  reset_overlays();
+  for (RegisterHls& r : palette_table) r = RegisterHls{};
   saved_video_mode = get_video_mode();
   set_video_mode(graphics_mode);
   if (get_video_mode() != graphics_mode) {

@@ -207,6 +207,11 @@ void show_message(int16_t number) {
 
 }  // namespace
 
+void reset_overlays(void) {
+  panel = SavedArea{};
+  window = SavedArea{};
+}
+
 void command_panel(int16_t mode) {
   if (mode == 0) {
     draw_panel();

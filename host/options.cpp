@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/shown_text.h"
+#include "pc/disk_image.h"
 
 namespace host {
 namespace {
@@ -203,7 +204,8 @@ bool apply_floppy(const std::string& value, HostOptions& options, std::string& e
   return give_disks(options.machine, letter, {""}, error);
 }
 
-// Every directory of `list` exists, for drive `letter` named with `dirs`.
+// Every directory of `list` exists, for drive `letter` named with `dirs`;
+// a floppy drive's disk may be a FAT disk image instead.
 bool directories_exist(char letter, const std::string& dirs, const std::vector<std::string>& list,
                        std::string& error) {
   for (const std::string& dir : list) {
@@ -211,6 +213,12 @@ bool directories_exist(char letter, const std::string& dirs, const std::vector<s
     if (dir.empty()) {
       error = "option --drive " + std::string(1, letter) + ": an empty directory name in \"" +
               shown_text(dirs) + "\"";
+      return false;
+    }
+    std::string why;
+    if (is_floppy(letter) && !std::filesystem::is_directory(dir, ec)) {
+      if (pc::check_disk_image(dir, why)) continue;
+      error = "option --drive " + std::string(1, letter) + ": " + shown_text(dir, 4096) + " " + why;
       return false;
     }
     if (!std::filesystem::is_directory(dir, ec)) {
@@ -356,7 +364,8 @@ std::string machine_options_text() {
          "  --ega               an EGA adapter instead of the VGA\n"
          "  --floppy A|B        an empty formatted disk in that floppy drive\n"
          "  --drive X=DIR       mount the host directory DIR as DOS drive X; in floppy\n"
-         "                      drive A or B, a disk holding DIR's files\n"
+         "                      drive A or B, a disk holding DIR's files, or a FAT\n"
+         "                      floppy image FILE.IMG, read only\n"
          "  --drive A=DIR1,DIR2,...  a stack of disks for drive A (or B): DIR1 in the\n"
          "                      drive at start, the next one at each disk change\n"
          "  --desktop           as started from the desktop: drive C is the user's\n"

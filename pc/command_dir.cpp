@@ -84,6 +84,7 @@ DosEntry dot_entry(const std::string& name, const std::string& host_path) {
 struct Listing {
   bool found = false;  // the directory is there
   DosLocation directory;
+  std::string typed_directory;  // as typed, for one that is not there
   std::vector<DosEntry> entries;
 };
 
@@ -104,7 +105,11 @@ Listing list_for(const std::string& spec) {
   DosLocation& dir = listing.directory;
   listing.found = drives().resolve(p.directory.c_str(), dir) == 0 && dir.exists && dir.is_directory;
   if (!listing.found) {
-    dir.drive = drive_of(spec);
+    // The directory as typed, with its drive.
+    std::string typed = p.directory;
+    if (typed.size() >= 2 && typed[1] == ':') typed.erase(0, 2);
+    if (typed.size() > 1 && (typed.back() == '\\' || typed.back() == '/')) typed.pop_back();
+    listing.typed_directory = dos_upper(std::string(1, drive_of(spec)) + ":" + typed);
     return listing;
   }
   if (!pattern_ok) return listing;
@@ -163,8 +168,8 @@ int dir_command(const Command& c, Output& out) {
 
   const Listing listing = list_for(spec);
   volume_lines(drive, emit);
-  emit(formatted(text::directory_of_format, listing.found ? dos_path_text(listing.directory)
-                                                          : dos_upper(std::string(1, drive) + ":" + spec)));
+  emit(formatted(text::directory_of_format,
+                 listing.found ? dos_path_text(listing.directory) : listing.typed_directory));
   emit("");
   if (listing.entries.empty()) {
     emit(text::file_not_found);

@@ -90,7 +90,8 @@ bool parse_redirections(const std::string& line, ParsedLine& parsed, const char*
     } else {
       parsed.input_name = name;
     }
-    parsed.command += ' ';  // the redirection separated what stood around it
+    // The redirection separated what stood around it.
+    if (i < line.size() && line[i] != ' ' && line[i] != '\t') parsed.command += ' ';
   }
   return true;
 }

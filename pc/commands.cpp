@@ -106,7 +106,7 @@ bool ask_yes_no(const char* question, bool typed_line) {
       const int key = getch();
       if (key == 0) getch();
       answer = key == 0 ? 0 : dos_upper(static_cast<char>(key));
-      if (answer == 'Y' || answer == 'N') std::fputc(answer, stdout);
+      if (answer == 'Y' || answer == 'N') std::fputc(key, stdout);
       std::fputs("\n", stdout);
     }
     if (answer == 'Y' || answer == 'N') return answer == 'Y';

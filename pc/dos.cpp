@@ -21,6 +21,7 @@ void Dos::end_program() {
 }
 
 void Dos::start_child() {
+  stdio.reset_input();
   files.start_child();
   memory.start_child();
   parent_break_handlers_.push_back(break_handler);
@@ -28,6 +29,7 @@ void Dos::start_child() {
 }
 
 void Dos::end_child() {
+  stdio.reset_input();
   files.close_child_files();
   memory.release_child_blocks();
   if (parent_break_handlers_.empty()) {

@@ -2,11 +2,8 @@
 // keyboard with echo and editing, output to the host and the text screen.
 #include "pc/dos_stdio.h"
 
-#include <unistd.h>
-
-#if defined(__EMSCRIPTEN__)
 #include <stdio_ext.h>
-#endif
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -217,6 +214,13 @@ void DosStandardStreams::restore() {
 }
 
 #endif
+
+void DosStandardStreams::reset_input() {
+  if (dos_stdin_ == nullptr) return;
+  line_input_ = LineInput{};
+  __fpurge(dos_stdin_);
+  std::clearerr(dos_stdin_);
+}
 
 void install_dos_streams() { machine().dos.stdio.install(); }
 

@@ -27,6 +27,9 @@ class DosStandardStreams {
   void install();
   void restore();
   bool installed() const { return dos_stdin_ != nullptr; }
+  // A new program starts reading the keyboard afresh: what an earlier one
+  // left of a typed line, and a Ctrl-Z that ended its input, are gone.
+  void reset_input();
 
  private:
   LineInput line_input_;

@@ -130,14 +130,11 @@ class InstallRun : public ::testing::Test {
     root_ = install_test::make_scratch_dir();
     for (const char* d : {"C", "D", "OUTSIDE", "in"}) mkdir(path(d).c_str(), 0755);
     support::write_file(path("OUTSIDE/KEEP"), "outside the drives");
-    support::write_file(path("in/tinta"), "TINTA program");
     support::write_file(path("in/hlsdac"), "HLSDAC module");
     support::write_file(path("in/besthues"), "BESTHUES library\r\n");
-    const support::RunResult made =
-        support::run_program(std::string(BUILD_DIR) + "/tools/dist_disks",
-                             {"--out", root_, "--tinta", path("in/tinta"), "--hlsdac", path("in/hlsdac"),
-                              "--besthues", path("in/besthues")},
-                             root_);
+    const support::RunResult made = support::run_program(
+        std::string(BUILD_DIR) + "/tools/dist_disks",
+        {"--out", root_, "--hlsdac", path("in/hlsdac"), "--besthues", path("in/besthues")}, root_);
     ASSERT_EQ(made.status, 0) << made.err;
   }
   void TearDown() override {
@@ -224,7 +221,7 @@ TEST_F(InstallRun, CompleteInstallationFromTwoDisks) {
   EXPECT_EQ(r.disk_events.size(), 1u);
   // Every file as it is on its disk, and the scratch file gone.
   EXPECT_EQ(tree("C/RV"), installed_tree());
-  EXPECT_EQ(support::read_file(path("C/RV/TINTA.EXE")), "TINTA program");
+  EXPECT_EQ(support::read_file(path("C/RV/TINTA.EXE")), support::read_file(path("DISK1/TINTA.EXE")));
   EXPECT_EQ(support::read_file(path("C/RV/LINKABLE/C/LARGE/HLSDAC.OBJ")), "HLSDAC module");
   EXPECT_EQ(support::read_file(path("C/RV/SAMPLE/SHOT_026.SNP")),
             support::read_file(path("DISK2/SAMPLE/SHOT_026.SNP")));
@@ -233,6 +230,30 @@ TEST_F(InstallRun, CompleteInstallationFromTwoDisks) {
     for (const std::string& p : installed_tree()) t.push_back("RV/" + p);
     return t;
   }());
+}
+
+TEST_F(InstallRun, CompleteInstallationFromTheDiskImages) {
+  const std::string image1 = support::read_file(path("DISK1.IMG"));
+  const std::string image2 = support::read_file(path("DISK2.IMG"));
+  const Outcome r = run(complete_keys, {}, "--drive=A=DISK1.IMG,DISK2.IMG");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.commands, copies({0, 1}, "C:\\RV"));
+  EXPECT_EQ(tree("C/RV"), installed_tree());
+  EXPECT_EQ(support::read_file(path("C/RV/TINTA.EXE")), support::read_file(path("DISK1/TINTA.EXE")));
+  EXPECT_EQ(support::read_file(path("C/RV/SAMPLE/SHOT_026.SNP")),
+            support::read_file(path("DISK2/SAMPLE/SHOT_026.SNP")));
+  // The images are read, never written.
+  EXPECT_EQ(support::read_file(path("DISK1.IMG")), image1);
+  EXPECT_EQ(support::read_file(path("DISK2.IMG")), image2);
+}
+
+TEST_F(InstallRun, AFileThatIsNoDiskImageIsRefusedBeforeTheRun) {
+  support::write_file(path("NOTADISK.IMG"), std::string(1474560, 'x'));
+  const Outcome r = run(complete_keys, {}, "--drive=A=NOTADISK.IMG");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("option --drive A: NOTADISK.IMG is no FAT disk image"), std::string::npos) << r.err;
+  EXPECT_TRUE(tree("C").empty());
 }
 
 TEST_F(InstallRun, CompleteInstallationSoundsItsPromptsAndTheQuestion) {
@@ -588,7 +609,7 @@ TEST_F(InstallRun, SecondRunOverAnInstalledTreeReplacesTheFiles) {
   // The existing directory is taken without a question.
   EXPECT_EQ(r.out, opening + menu_line("1") + drive_screen() + path_screen() + insert_disk(1) +
                        insert_disk(2) + completion + complete);
-  EXPECT_EQ(support::read_file(path("C/RV/TINTA.EXE")), "TINTA program");
+  EXPECT_EQ(support::read_file(path("C/RV/TINTA.EXE")), support::read_file(path("DISK1/TINTA.EXE")));
   EXPECT_EQ(tree("C/RV"), installed_tree());
 }
 
@@ -663,8 +684,8 @@ TEST_P(HostileEntries, NeverCrashHangOrWriteOutsideTheDrives) {
       << "status " << r.status << ": " << r.err;
   std::vector<std::string> beside = support::entries(root_);
   std::sort(beside.begin(), beside.end());
-  EXPECT_EQ(beside, (std::vector<std::string>{"C", "D", "DISK1", "DISK2", "OUTSIDE", "in", "keys.txt",
-                                              "screen.txt", "trace.jsonl"}));
+  EXPECT_EQ(beside, (std::vector<std::string>{"C", "D", "DISK1", "DISK1.IMG", "DISK2", "DISK2.IMG", "OUTSIDE",
+                                              "in", "keys.txt", "screen.txt", "trace.jsonl"}));
   EXPECT_EQ(support::read_file(path("OUTSIDE/SECRET")), "secret");
   EXPECT_EQ(support::entries(path("OUTSIDE")).size(), 2u);
 }

@@ -55,7 +55,8 @@ inline std::vector<std::string> installed_tree(const std::string& root, bool fra
   std::vector<std::string> tree;
   for (const char* disk : {"/DISK1", "/DISK2"})
     for (const std::string& p : tree_of(root + disk))
-      if (frames || p.rfind("SAMPLE/", 0) != 0 || p == "SAMPLE/") tree.push_back(p);
+      // The installer itself stays on its disk.
+      if ((frames || p.rfind("SAMPLE/", 0) != 0 || p == "SAMPLE/") && p != "INSTALL.EXE") tree.push_back(p);
   std::sort(tree.begin(), tree.end());
   tree.erase(std::unique(tree.begin(), tree.end()), tree.end());
   return tree;

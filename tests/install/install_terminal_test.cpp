@@ -19,12 +19,10 @@ class InstallTerminal : public ::testing::Test {
     if (!support::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     root_ = install_test::make_scratch_dir();
     for (const char* d : {"C", "in"}) mkdir(path(d).c_str(), 0755);
-    for (const char* f : {"tinta", "hlsdac", "besthues"}) support::write_file(path("in/") + f, f);
-    const support::RunResult made =
-        support::run_program(std::string(BUILD_DIR) + "/tools/dist_disks",
-                             {"--out", root_, "--tinta", path("in/tinta"), "--hlsdac", path("in/hlsdac"),
-                              "--besthues", path("in/besthues")},
-                             root_);
+    for (const char* f : {"hlsdac", "besthues"}) support::write_file(path("in/") + f, f);
+    const support::RunResult made = support::run_program(
+        std::string(BUILD_DIR) + "/tools/dist_disks",
+        {"--out", root_, "--hlsdac", path("in/hlsdac"), "--besthues", path("in/besthues")}, root_);
     ASSERT_EQ(made.status, 0) << made.err;
   }
   void TearDown() override {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "drive_trees.h"
 #include "files_support.h"
 #include "pc/dos_env.h"
 #include "pc/machine.h"
@@ -28,74 +29,13 @@
 
 namespace {
 
-// A DOS file tree as a plain map: "C:\SUB\INNER" -> contents, nothing for a
-// directory. Names are upper case, as everything in these trees is.
-using Tree = std::map<std::string, std::optional<std::string>>;
+using drive_trees::Tree;
+using drive_trees::upper;
 
 const Tree start_tree = {
     {"A:\\RV.EXE", "rv program"}, {"A:\\SAMPLE", std::nullopt},  {"A:\\SAMPLE\\SHOT_006.SNP", "frame six"},
     {"C:\\DATA", "c data"},       {"C:\\OUT", "old output\r\n"}, {"C:\\SUB", std::nullopt},
     {"C:\\SUB\\INNER", "inner"},
-};
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
-// Drives A and C, each a scratch directory filled from a tree.
-class TwoDrives {
- public:
-  explicit TwoDrives(const Tree& tree) {
-    roots_['A'] = files_test::make_scratch_dir();
-    roots_['C'] = files_test::make_scratch_dir();
-    for (const auto& [name, contents] : tree) {
-      const std::string host = host_path(name);
-      if (contents)
-        files_test::write_file(host, *contents);
-      else
-        mkdir(host.c_str(), 0755);
-    }
-    pc::MachineOptions options;
-    // Drive A is the disk in the first floppy drive.
-    options.floppy_disks[0] = {roots_['A']};
-    options.drives = {{'C', roots_['C']}};
-    pc::machine().reset(options);
-  }
-  ~TwoDrives() {
-    pc::machine().reset();
-    for (const auto& [letter, root] : roots_) files_test::remove_tree(root);
-  }
-  std::string host_path(const std::string& dos) const {
-    std::string path = roots_.at(dos[0]);
-    for (size_t i = 2; i < dos.size(); ++i) path += dos[i] == '\\' ? '/' : dos[i];
-    return path;
-  }
-  const std::string& root(char letter) const { return roots_.at(letter); }
-
-  // What the two drives hold now, read back from the host.
-  Tree tree() const {
-    Tree t;
-    for (const auto& [letter, root] : roots_) read_directory(root, std::string(1, letter) + ":", t);
-    return t;
-  }
-
- private:
-  static void read_directory(const std::string& host, const std::string& dos, Tree& t) {
-    for (const std::string& name : files_test::entries(host)) {
-      const std::string h = host + "/" + name, d = dos + "\\" + name;
-      struct stat st;
-      lstat(h.c_str(), &st);
-      if (S_ISDIR(st.st_mode)) {
-        t[d] = std::nullopt;
-        read_directory(h, d, t);
-      } else {
-        t[d] = files_test::read_file(h);
-      }
-    }
-  }
-  std::map<char, std::string> roots_;
 };
 
 struct Ran {
@@ -230,7 +170,7 @@ class CopyAgainstModel : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyAgainstModel, TreeScreenAndStatusAsTheModelSays) {
   const CopyCase& c = GetParam();
-  TwoDrives drives(start_tree);
+  drive_trees::TwoDrives drives(start_tree);
   const Expected want = model_copy(c);
   const std::string line = copy_line(c);
   const Ran ran = run(line);
@@ -274,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Combinations, CopyAgainstModel, ::testing::ValuesIn(all
 class Interpreter : public ::testing::Test {
  protected:
   Interpreter() : drives_(start_tree) {}
-  TwoDrives drives_;
+  drive_trees::TwoDrives drives_;
 };
 
 TEST_F(Interpreter, DriveChangeMakesTheDriveCurrentOrSaysItIsNone) {
