@@ -25,6 +25,11 @@ class FrontEnd : public pc::HostLink {
   // its window goes, its terminal is put back. Called before the outputs
   // are closed, once, by the runner (the destructor does it too).
   virtual void shutdown() {}
+  // The program has ended with `status`, and its text screen holds what it
+  // wrote: a front end whose user may not have read it yet keeps showing
+  // it, saying so, until the user is done (a key, or closing the window).
+  // The default (headless, terminal) goes on at once.
+  virtual void hold_last_screen(int /*status*/) {}
 };
 
 }  // namespace host

@@ -147,16 +147,17 @@ std::optional<int> read_options(int argc, char** argv, const std::string& name, 
 // The headless front end when asked for; else the window, or without a
 // display the terminal, on a machine reset with an EGA (the terminal has no
 // VGA to show).
-std::unique_ptr<FrontEnd> make_front_end(const std::string& name, HostOptions& options,
-                                         ScriptPlayer& player) {
+std::unique_ptr<FrontEnd> make_front_end(const std::string& name, HostOptions& options, ScriptPlayer& player,
+                                         std::string& no_display_note) {
   if (options.headless) return create_headless_host(options, player);
   std::string why;
   if (std::unique_ptr<FrontEnd> window = create_window_host(options, player, why)) return window;
   options.machine.adapter = pc::Adapter::ega;
   pc::machine().reset(options.machine);
-  report(name,
-         "no display found (" + (why.empty() ? std::string("no window") : why) +
-             "); running in the terminal without a VGA (--headless runs with no window and no terminal)");
+  no_display_note =
+      "no display found (" + (why.empty() ? std::string("no window") : why) +
+      "); running in the terminal without a VGA (--headless runs with no window and no terminal)";
+  report(name, no_display_note);
   return create_terminal_host(options, player);
 }
 
@@ -203,13 +204,19 @@ class Recordings {
 };
 
 // Runs `program` with DOS's standard streams until it returns or ends (dos_exit,
-// a closed window, the end of the key script), and returns its status.
-// However it ended, DOS then closes its files and frees its memory.
-int run_on_dos(const std::string& name, int (*program)(void)) {
+// a closed window, the end of the key script), and returns its status;
+// `stopped` says whether the host ended it (its window closed, its keys
+// used up). However it ended, DOS then closes its files and frees its
+// memory.
+int run_on_dos(const std::string& name, int (*program)(void), bool& stopped) {
   pc::install_dos_streams();
   int status = 0;
+  stopped = false;
   try {
     status = program();
+  } catch (const pc::MachineStop& e) {
+    status = e.status;
+    stopped = true;
   } catch (const pc::ProgramExit& e) {
     status = e.status;
   } catch (const std::exception& e) {
@@ -262,10 +269,14 @@ void open_missing_standard_streams() {
 }
 
 int run_program(int argc, char** argv, int (*program)(void)) {
-  return run_program(argc, argv, program, nullptr);
+  return run_program(argc, argv, program, nullptr, LastScreen::keep);
 }
 
 int run_program(int argc, char** argv, int (*program)(void), const char* about) {
+  return run_program(argc, argv, program, about, LastScreen::keep);
+}
+
+int run_program(int argc, char** argv, int (*program)(void), const char* about, LastScreen last_screen) {
   open_missing_standard_streams();
   // Output into a pipe whose reader has gone fails like any other write
   // and the run goes on to its end, instead of being ended by SIGPIPE with
@@ -285,7 +296,8 @@ int run_program(int argc, char** argv, int (*program)(void), const char* about) 
   }
   Capture capture(CaptureSettings{options.capture_dir, options.capture_gif, name});
   ScriptPlayer player(std::move(script), {}, &capture);
-  const std::unique_ptr<FrontEnd> host = make_front_end(name, options, player);
+  std::string no_display_note;
+  const std::unique_ptr<FrontEnd> host = make_front_end(name, options, player, no_display_note);
 
   Recordings recordings(options);
   std::string error;
@@ -297,11 +309,24 @@ int run_program(int argc, char** argv, int (*program)(void), const char* about) 
   machine.host = host.get();
   recordings.attach(machine);
 
-  int status = run_on_dos(name, program);
+  bool stopped = false;
+  int status = run_on_dos(name, program, stopped);
   const bool captured = end_recording(capture);
   leave_graphics_mode(machine);
   machine.observers.each([&](pc::MachineObserver& o) { o.program_exit(status); });
+  // The program's last words stay in the window until the user has read
+  // them; a window the user closed, or a screen with nothing on it, goes.
+  if (last_screen == LastScreen::keep && !stopped && is_text_mode(machine.video_bios.mode) &&
+      !machine.text.blank()) {
+    try {
+      host->hold_last_screen(status);
+    } catch (const pc::ProgramExit&) {
+    }
+  }
   host->shutdown();
+  // The program's screens in the terminal have wiped the note: it is said
+  // again below what they left.
+  if (!no_display_note.empty() && ::isatty(1) == 1) report(name, no_display_note);
   machine.host = nullptr;
   machine.observers.clear();
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/disk_key.h"
+#include "host/front_end_title.h"
 #include "host/pc_time.h"
 #include "host/terminal_mode.h"
 #include "host/text_terminal.h"
@@ -163,20 +164,32 @@ namespace {
 class TerminalHost : public FrontEnd {
  public:
   TerminalHost(const HostOptions& options, ScriptPlayer& script)
-      : script_(script), terminal_(options), decoder_(locale_is_utf8()), raw_(enter_raw_mode()) {}
-  ~TerminalHost() override { shutdown(); }
+      : script_(script), terminal_(options), decoder_(locale_is_utf8()), raw_(enter_raw_mode()) {
+    pc::machine().observers.attach(&disk_title_);
+    update_title();
+  }
+  ~TerminalHost() override {
+    shutdown();
+    pc::machine().observers.detach(&disk_title_);
+  }
 
   void wait_for_input(int timeout_ms) override {
+    update_title();
     if (script_.play(timeout_ms, time_, sleep_ms)) return;
     read_keys(timeout_ms);
+    update_title();
     time_.catch_up();
   }
-  void idle() override { time_.pace(); }
+  void idle() override {
+    time_.pace();
+    update_title();
+  }
   void video_mode_set(int mode) override { terminal_.video_mode_set(mode); }
   void cursor_set(int row, int col) override { terminal_.cursor_set(row, col); }
   bool console_output(const char* data, size_t size) override { return terminal_.console_output(data, size); }
 
   void shutdown() override {
+    terminal_.restore_title();
     if (raw_) {
       leave_raw_mode();
       raw_ = false;
@@ -184,6 +197,14 @@ class TerminalHost : public FrontEnd {
   }
 
  private:
+  // The title as the window has it: the program's name and the drives'.
+  void update_title() {
+    const std::string words = disk_title_.words(DiskTitle::Clock::now());
+    if (title_shown_ && words == shown_words_) return;
+    title_shown_ = true;
+    shown_words_ = words;
+    terminal_.set_title(words.empty() ? program_title() : program_title() + "  " + words);
+  }
   // Delivers what was typed on standard input into the keyboard, waiting at
   // most `timeout_ms` for it.
   void read_keys(int timeout_ms);
@@ -202,6 +223,9 @@ class TerminalHost : public FrontEnd {
   bool raw_ = false;
   bool input_ended_ = false;
   std::string input_error_;  // why standard input failed; empty: it ended
+  DiskTitle disk_title_;
+  bool title_shown_ = false;
+  std::string shown_words_;
 };
 
 void TerminalHost::deliver(const std::vector<int>& keys) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/terminal_mode.h"
@@ -31,8 +32,39 @@ void write_terminal(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// The Linux console and a dumb terminal show an OSC sequence as text.
+bool takes_titles() {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return false;
+  const std::string name = term;
+  return name != "dumb" && name != "linux";
+}
+
+}  // namespace
+
 TextTerminal::TextTerminal(const HostOptions& options)
-    : taken_(!options.headless && ::isatty(1) == 1), utf8_(taken_ && locale_is_utf8()) {}
+    : taken_(!options.headless && ::isatty(1) == 1),
+      utf8_(taken_ && locale_is_utf8()),
+      titles_(taken_ && takes_titles()) {}
+
+void TextTerminal::set_title(const std::string& title) {
+  if (!titles_) return;
+  std::string clean;
+  for (char c : title)
+    if (static_cast<unsigned char>(c) >= 32 && c != 0x7F) clean += c;
+  // Push the terminal's own title first, to put it back at the end.
+  if (!title_set_) write_terminal("\x1b[22;0t");
+  title_set_ = true;
+  write_terminal("\x1b]2;" + clean + "\x07");
+}
+
+void TextTerminal::restore_title() {
+  if (!title_set_) return;
+  title_set_ = false;
+  write_terminal("\x1b[23;0t");
+}
 
 void TextTerminal::video_mode_set(int mode) {
   if (taken_ && is_text_mode(mode)) write_terminal("\x1b[2J\x1b[H");

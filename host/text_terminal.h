@@ -5,6 +5,7 @@
 // terminal front end pass their HostLink calls of the same names to it.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "host/options.h"
 
@@ -25,10 +26,17 @@ class TextTerminal {
   // those of the upper half and 0x7F as their UTF-8 glyphs (control codes
   // stay codes) and returns true; false leaves the bytes to the caller.
   bool console_output(const char* data, size_t size);
+  // Sets the terminal's title (OSC 2) where the terminal takes one; the
+  // title it had is kept (xterm's title stack) and put back by
+  // restore_title().
+  void set_title(const std::string& title);
+  void restore_title();
 
  private:
   bool taken_ = false;
   bool utf8_ = false;
+  bool titles_ = false;  // the terminal takes titles
+  bool title_set_ = false;
 };
 
 }  // namespace host

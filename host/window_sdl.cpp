@@ -20,6 +20,7 @@
 
 #include "host/alsa_quiet.h"
 #include "host/disk_key.h"
+#include "host/front_end_title.h"
 #include "host/pc_time.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_support.h"
@@ -126,21 +127,16 @@ bool x_window_lost() { return false; }
 bool x_connection_lost() { return false; }
 #endif
 
-// The program's name as it was started, in capitals as DOS shows names.
-std::string window_title() {
-  std::string name = program_invocation_short_name ? program_invocation_short_name : "";
-  if (name.empty()) return "Reelsmith";
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
-
 class SdlWindowHost final : public WindowHost {
  public:
   SdlWindowHost(const HostOptions& options, ScriptPlayer& script)
-      : script_(script), terminal_(options), mute_(options.mute) {}
+      : script_(script), terminal_(options), mute_(options.mute) {
+    pc::machine().observers.attach(&disk_title_);
+  }
   ~SdlWindowHost() override {
     close_sound();
     take_window_down();
+    pc::machine().observers.detach(&disk_title_);
   }
 
   bool open(std::string& error);
@@ -155,6 +151,7 @@ class SdlWindowHost final : public WindowHost {
   void cursor_set(int row, int col) override { terminal_.cursor_set(row, col); }
   bool console_output(const char* data, size_t size) override { return terminal_.console_output(data, size); }
   void shutdown() override;
+  void hold_last_screen(int status) override;
 
   bool present_now() override {
     present_if_due();  // shows a window that is waiting to be shown
@@ -195,9 +192,13 @@ class SdlWindowHost final : public WindowHost {
   bool draw_scaled(const ScalePlan& plan, int width, int height, std::string& error);
   // Whether the text cursor shows at `now` (false outside the text modes).
   bool cursor_showing(Clock::time_point now) const;
-  // The title for the mouse pointer at window point (x, y), or the
-  // program's name when it is off the picture (or outside the window).
+  // The title: the program's name, what is to be said of its end or of
+  // the floppy drives, and the colour under the mouse pointer when it is
+  // over the picture.
   void update_title();
+  // The title's words after the name: the program's end while the window
+  // holds its last screen, else the floppy drives'.
+  std::string title_words(Clock::time_point now) const;
   // Where SDL's idea of the window's size is not the real one (a change to
   // or from full screen that the window manager did not make, or made
   // without SDL noticing), puts it right, so the picture is drawn where the
@@ -237,8 +238,12 @@ class SdlWindowHost final : public WindowHost {
   bool size_check_pending_ = false;
   void* x_display_ = nullptr;  // the X connection and window, where there are
   unsigned long x_window_ = 0;
-  const std::string title_ = window_title();
+  const std::string title_ = program_title();
   std::string shown_title_ = title_;
+  DiskTitle disk_title_;
+  // Set while the window holds the last screen of a program that ended.
+  std::string ended_words_;
+  std::string shown_words_;  // the words in the title now
   bool mouse_inside_ = false;
   int mouse_x_ = 0, mouse_y_ = 0;  // window coordinates
   Clock::time_point last_present_{};
@@ -481,6 +486,44 @@ void SdlWindowHost::end_if_window_lost() {
   if (x_window_lost()) throw pc::ProgramExit{0};
 }
 
+void SdlWindowHost::hold_last_screen(int status) {
+  if (!window_) return;
+  ended_words_ = "ended with status " + std::to_string(status) + "; any key closes the window";
+  if (!visible_) show_pending_ = true;
+  redraw_ = true;
+  update_title();
+  for (;;) {
+    // A window another client destroyed, or a display gone, has no user
+    // left to read it.
+    if (x_window_lost()) return;
+    const int due_ms = present_if_due();
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, due_ms > 0 ? std::min(due_ms, 100) : 100)) continue;
+    switch (event.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_KEYDOWN: {
+        // Any key but a modifier alone (which starts a key with it).
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool modifier = key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL ||
+                              key == SDLK_RCTRL || key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LGUI ||
+                              key == SDLK_RGUI || key == SDLK_CAPSLOCK || key == SDLK_NUMLOCKCLEAR ||
+                              key == SDLK_MODE;
+        if (!modifier) return;
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        [[fallthrough]];
+      default:
+        // Everything else as while the program ran: the picture, the
+        // pointer's colour; the window's keys go nowhere now.
+        if (event.type != SDL_TEXTINPUT) handle_event(event);
+        break;
+    }
+  }
+}
+
 void SdlWindowHost::handle_events(bool deliver_keys, bool look) {
   if (!window_) return;
   end_if_window_lost();
@@ -598,6 +641,10 @@ int SdlWindowHost::present_if_due() {
   if (!visible_) return 0;
   const pc::Machine& machine = pc::machine();
   const auto now = Clock::now();
+  if (title_words(now) != shown_words_) update_title();
+  // A changed disk is named for a while: the title changes when that ends.
+  const auto note_ms = std::chrono::ceil<std::chrono::milliseconds>(disk_title_.note_until() - now).count();
+  const int title_due_ms = note_ms > 0 ? static_cast<int>(note_ms) : 0;
   if (now < settle_until_) redraw_ = true;
   if (size_check_pending_ && now >= settle_until_) {
     size_check_pending_ = false;
@@ -611,10 +658,11 @@ int SdlWindowHost::present_if_due() {
     if (size_check_pending_)
       return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(settle_until_ - now).count());
     // A text mode's cursor blinks: the next change of its phase is due.
-    if (!is_text_mode(machine.video_bios.mode)) return 0;
+    if (!is_text_mode(machine.video_bios.mode)) return title_due_ms;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
     const int half = cursor_blink_period_ms / 2;
-    return static_cast<int>(half - ms % half);
+    const int blink_ms = static_cast<int>(half - ms % half);
+    return title_due_ms > 0 ? std::min(blink_ms, title_due_ms) : blink_ms;
   }
   const auto due = last_present_ + frame_interval_;
   if (now < due) {
@@ -734,8 +782,17 @@ void SdlWindowHost::check_window_size() {
 #endif
 }
 
+std::string SdlWindowHost::title_words(Clock::time_point now) const {
+  if (!ended_words_.empty()) return ended_words_;
+  return disk_title_.words(now);
+}
+
 void SdlWindowHost::update_title() {
-  std::string title = title_;
+  if (!window_) return;
+  const std::string words = title_words(Clock::now());
+  shown_words_ = words;
+  const std::string name = words.empty() ? title_ : title_ + "  " + words;
+  std::string title = name;
   int width = 0, height = 0;
   pc::picture_size(pc::machine().video_bios.mode, width, height);
   int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
@@ -750,7 +807,7 @@ void SdlWindowHost::update_title() {
     ColourUnder colour;
     if (picture_point(view, width, height, ox, oy, px, py) &&
         colour_under(pc::machine(), width, height, px, py, colour))
-      title = colour_title(title_, colour);
+      title = colour_title(name, colour);
   }
   const auto now = Clock::now();
   const std::string notice = capture_notice(now);

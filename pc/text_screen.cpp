@@ -77,4 +77,10 @@ std::string TextScreen::dump() const {
   return out;
 }
 
+bool TextScreen::blank() const {
+  for (uint8_t c : cells_)
+    if (c != ' ' && c != 0) return false;
+  return true;
+}
+
 }  // namespace pc

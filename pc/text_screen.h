@@ -22,6 +22,8 @@ class TextScreen {
   uint8_t char_at(int row, int col) const { return cells_[row * columns + col]; }
   // The screen as 25 lines of text, trailing blanks removed, each ended by LF.
   std::string dump() const;
+  // Whether every cell is a blank (or a 0 byte): nothing on the screen to read.
+  bool blank() const;
   // Counts every change of a character or of the cursor, so a display can
   // tell whether there is anything new to present.
   uint64_t change_count() const { return changes_; }

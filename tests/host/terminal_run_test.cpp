@@ -84,8 +84,12 @@ TEST(TerminalRun, KeysTypedOnTheTerminalReachTheProgram) {
   const std::string pane = tmux.pane();
   EXPECT_EQ(pane.find("keybeep ready"), std::string::npos) << pane;
   EXPECT_EQ(pane.rfind("key 113\nbye\n", 0), 0u) << pane;
+  // The note that there is no display, once before the program and once
+  // after it, as the program's screens wiped the first.
   const std::string err = host_test::read_file(dir.file("err"));
-  EXPECT_NE(err.find("no display found"), std::string::npos) << err;
+  const size_t first = err.find("no display found");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_NE(err.find("no display found", first + 1), std::string::npos) << err;
 }
 
 // Starts keybeep in a fresh tmux pane (a UTF-8 terminal) with `options`,
@@ -225,6 +229,32 @@ TEST(TerminalRun, CtrlF4ChangesTheDiskAndTypesNothing) {
   }
   ASSERT_TRUE(ok);
   EXPECT_EQ(seen, (std::vector<std::string>{"97", "A2", "98", "113"}));
+}
+
+TEST(TerminalRun, TheTitleNamesTheDiskKeyAndTheDiskPutIn) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  host_test::ScratchDir dir;
+  host_test::fs::create_directories(dir.path() / "d1");
+  host_test::fs::create_directories(dir.path() / "d2");
+  KeybeepPane pane(dir, "--drive A=d1,d2");
+  ASSERT_TRUE(pane.ready());
+  // The pane's title, as the program set it with OSC 2.
+  auto title_becomes = [&](const std::string& title) {
+    std::string seen;
+    for (int i = 0; i < 400; ++i) {
+      seen = pane.tmux().output("display -p -t t '#{pane_title}'");
+      if (seen == title + "\n") return testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return testing::AssertionFailure() << "the title is " << seen;
+  };
+  EXPECT_TRUE(title_becomes("KEYBEEP  Ctrl+F4: next disk"));
+  pane.tmux().tmux("send-keys -t t C-F4");
+  EXPECT_TRUE(title_becomes("KEYBEEP  A: d2, 2 of 2"));
+  // A few seconds later, the key again.
+  EXPECT_TRUE(title_becomes("KEYBEEP  Ctrl+F4: next disk"));
+  pane.tmux().tmux("send-keys -t t q");
+  ASSERT_TRUE(pane.tmux().wait_for_file(dir.file("status")));
 }
 
 struct SignalCase {

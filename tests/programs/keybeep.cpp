@@ -51,4 +51,7 @@ int keybeep(void) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::run_program(argc, argv, keybeep); }
+// Its tests end it with q and wait for it to end: no last screen is kept.
+int main(int argc, char** argv) {
+  return host::run_program(argc, argv, keybeep, nullptr, host::LastScreen::close);
+}

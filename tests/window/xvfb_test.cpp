@@ -656,18 +656,21 @@ TEST_F(XvfbTest, OnALoadedMachineToneOneLastsItsLengthInTheLiveSound) {
 TEST_F(XvfbTest, InstallersScreensAreDrawnInTheFontAndItInstallsFromTwoDisks) {
   // The two disks, made as make dist makes them, and an empty drive C.
   fs::create_directories(work_ / "C");
-  for (const char* input : {"tinta", "hlsdac", "besthues"})
-    support::write_file((work_ / input).string(), input);
+  for (const char* input : {"hlsdac", "besthues"}) support::write_file((work_ / input).string(), input);
   const support::RunResult made = support::run_program(
       std::string(BUILD_DIR) + "/tools/dist_disks",
-      {"--out", work_.string(), "--tinta", "tinta", "--hlsdac", "hlsdac", "--besthues", "besthues"},
-      work_.string());
+      {"--out", work_.string(), "--hlsdac", "hlsdac", "--besthues", "besthues"}, work_.string());
   ASSERT_EQ(made.status, 0) << made.err;
 
   start(std::string(BUILD_DIR) + "/reelsmith-install",
         {"--mute", "--drive", "A=DISK1,DISK2", "--drive", "C=C"});
   const unsigned long w = find_window("REELSMITH-INSTALL");
   ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  // The pointer off the picture, whose colour the title would name too.
+  xdotool("mousemove 0 0");
+  // Drive A has a stack of disks: the title says how to change them.
+  EXPECT_EQ(wait_for_title(w, "REELSMITH-INSTALL  Ctrl+F4: next disk"),
+            "REELSMITH-INSTALL  Ctrl+F4: next disk");
   // The menu below the nine lines of the explanation.
   ASSERT_TRUE(wait_for_text(w, 9, "Enter your selection:")) << text_mismatches(w, 9, "Enter your selection:");
   EXPECT_EQ(text_mismatches(w, 10, "  1) Proceed with complete installation."), 0);
@@ -691,15 +694,45 @@ TEST_F(XvfbTest, InstallersScreensAreDrawnInTheFontAndItInstallsFromTwoDisks) {
   xdotool("type x");
   ASSERT_TRUE(wait_for_text(w, 0, "Insert disk # 2 in drive 'A' (press any key to cont)"));
   xdotool("key ctrl+F4");
+  // For a few seconds the title names the disk put in.
+  EXPECT_EQ(wait_for_title(w, "REELSMITH-INSTALL  A: DISK2, 2 of 2"), "REELSMITH-INSTALL  A: DISK2, 2 of 2");
   xdotool("type x");
   ASSERT_TRUE(wait_for_text(w, 3, "Reelsmith.  Have fun!"));
   EXPECT_EQ(text_mismatches(w, 5, "Press any key to continue"), 0);
   xdotool("type x");
+  // The installer's last words stay until a key closes the window.
+  const std::string held = "REELSMITH-INSTALL  ended with status 0; any key closes the window";
+  EXPECT_EQ(wait_for_title(w, held), held);
+  EXPECT_TRUE(wait_for_text(w, 6, "INSTALL complete"));
+  EXPECT_FALSE(tinta_run_.wait_exit(500ms).has_value());
+  xdotool("key space");
   EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
   const std::string out = read_file(work_ / "out.txt");
   EXPECT_EQ(out.substr(out.size() - 17), "INSTALL complete\n");
   EXPECT_TRUE(fs::exists(work_ / "C" / "RV" / "SAMPLE" / "SHOT_026.SNP"));
-  EXPECT_EQ(read_file(work_ / "C" / "RV" / "TINTA.EXE"), "tinta");
+  EXPECT_EQ(read_file(work_ / "C" / "RV" / "TINTA.EXE"), read_file(work_ / "DISK1" / "TINTA.EXE"));
+}
+
+TEST_F(XvfbTest, AProgramsLastWordsStayUntilTheWindowIsClosed) {
+  // Three drives that are no floppy drive: the installer ends with errors.
+  start(std::string(BUILD_DIR) + "/reelsmith-install",
+        {"--mute", "--type", "1<Enter><Backspace>c<Enter>x<Backspace>c<Enter>x<Backspace>c<Enter>x"});
+  const unsigned long w = find_window("REELSMITH-INSTALL");
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  xdotool("mousemove 0 0");
+  const std::string held = "REELSMITH-INSTALL  ended with status 1; any key closes the window";
+  EXPECT_EQ(wait_for_title(w, held), held);
+  const std::string out = read_file(work_ / "out.txt");
+  EXPECT_EQ(out.substr(out.size() - 31), "INSTALL terminates with errors\n");
+  // Closing the window ends the process with the program's status.
+  display_.request_close(w);
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(1)) << read_file(work_ / "err.txt");
+}
+
+TEST_F(XvfbTest, NothingLeftToReadClosesTheWindowAtOnce) {
+  // The abort clears the screen before the installer ends.
+  start(std::string(BUILD_DIR) + "/reelsmith-install", {"--mute", "--type", "3<Enter>"});
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
 }
 
 }  // namespace
