@@ -78,8 +78,8 @@ add_custom_target(man_pages ALL DEPENDS ${man_page_outputs})
 
 # The shipped files, found by the programs from their own place:
 # share/reelsmith (the sample library and animation) and lib/reelsmith (the
-# distribution disks, whose TINTA.EXE and HLSDAC.OBJ are programs of this
-# machine) above bin/ when installed, and the same directories in the build
+# distribution disks and their images, whose HLSDAC.OBJ is an object of
+# this machine) above bin/ when installed, and the same directories in the build
 # tree, holding the build's own disks and frames.
 set(build_data_dir ${CMAKE_BINARY_DIR}/share/reelsmith)
 set(build_disks_dir ${CMAKE_BINARY_DIR}/lib/reelsmith)

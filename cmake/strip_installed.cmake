@@ -1,7 +1,7 @@
 # Run by the installation (install(SCRIPT)) after the files are in place: a
 # stripped installation (`cmake --install --strip`, the package) strips the
-# files that are not targets of their own as well. The programs on the
-# distribution disks (TINTA.EXE) lose everything that running them does not
+# files that are not targets of their own as well. Programs of this machine
+# on the distribution disks lose everything that running them does not
 # need; relocatable objects (HLSDAC.OBJ) and the library lose their
 # debugging sections alone, as they must still link.
 # Set before it runs: strip_tool, strip_disks_dir, strip_library.
