@@ -11,6 +11,7 @@
 #include "install/catalogue_listing.h"
 #include "tests/install/install_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/tmux_session.h"
 #include "tests/support/trace_lines.h"
 
 namespace {
@@ -92,6 +93,37 @@ const std::string story_keys =
     "exit<Enter>";
 
 TEST_F(PcStory, InstallFromTheDisksThenRunTheEditor) { check_story(run(story_keys, "DISK1,DISK2")); }
+
+TEST_F(PcStory, ADiskTakenOutLeavesTheCurrentDriveNoLongerValid) {
+  // Disk 1 out, disk 2 in, then the drive empty.
+  const support::RunResult r = run("a:<Enter><disk A><disk A>dir<Enter>c:<Enter>exit<Enter>", "DISK1,DISK2");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The prompt before the change still named the drive; the one after
+  // says it is gone.
+  EXPECT_NE(r.out.find("A:\\>dir\r\nNot ready reading drive A\n\nCurrent drive is no longer valid>c:\r\n\n"
+                       "C:\\>exit"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(PcStory, ThePromptInATerminal) {
+  if (!support::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  support::TmuxSession tmux("pc_story", path("pane.txt"));
+  ASSERT_TRUE(
+      tmux.start("cd " + root_ + "; env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(BUILD_DIR) +
+                 "/reelsmith-pc --drive A=DISK1,DISK2 --drive C=C 2>err.txt; echo \\$? > status; sleep 60"));
+  ASSERT_TRUE(tmux.wait_for("C:\\>")) << tmux.pane();
+  tmux.send_text("a:");
+  tmux.send("Enter");
+  tmux.send_text("dir /w");
+  tmux.send("Enter");
+  ASSERT_TRUE(tmux.wait_for("INSTALL.EXE")) << tmux.pane();
+  EXPECT_NE(tmux.pane().find("[LINKABLE]"), std::string::npos) << tmux.pane();
+  tmux.send_text("exit");
+  tmux.send("Enter");
+  ASSERT_TRUE(support::wait_for_file(path("status"))) << tmux.pane();
+  EXPECT_EQ(support::read_file(path("status")), "0\n") << support::read_file(path("err.txt"));
+}
 
 TEST_F(PcStory, InstallFromTheDiskImagesThenRunTheEditor) {
   check_story(run(story_keys, "DISK1.IMG,DISK2.IMG"));

@@ -735,4 +735,21 @@ TEST_F(XvfbTest, NothingLeftToReadClosesTheWindowAtOnce) {
   EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
 }
 
+TEST_F(XvfbTest, ThePromptRunsInTheWindowAndExitClosesItAtOnce) {
+  fs::create_directories(work_ / "C");
+  start(std::string(BUILD_DIR) + "/reelsmith-pc", {"--mute", "--drive", "C=C"});
+  const unsigned long w = find_window("REELSMITH-PC");
+  ASSERT_NE(w, 0u) << read_file(work_ / "err.txt");
+  ASSERT_TRUE(wait_for_text(w, 0, "C:\\>")) << text_mismatches(w, 0, "C:\\>");
+  xdotool("windowfocus --sync " + std::to_string(w));
+  xdotool("type ver");
+  xdotool("key Return");
+  EXPECT_TRUE(wait_for_text(w, 2, "DOS Version 5.00"));
+  EXPECT_TRUE(wait_for_text(w, 4, "C:\\>"));
+  // EXIT is the user's own end: nothing is held.
+  xdotool("type exit");
+  xdotool("key Return");
+  EXPECT_EQ(tinta_run_.wait_exit(patience), std::optional<int>(0)) << read_file(work_ / "err.txt");
+}
+
 }  // namespace
