@@ -1,16 +1,16 @@
-// Fuzzes the command interpreter's command lines (COPY with its switches and
-// names, redirections, drive changes) over a scratch tree made afresh for
-// every input: drive A a disk in the first floppy drive, B an empty drive,
-// C a hard disk, each with files, a directory, a read-only file and links
-// that lead out of the drive. The input is up to eight command lines, one a
-// line. Every command must end with status 0 or 1, the directory beside the
-// drives must stay as it was, and nothing may appear outside the drives.
+// Fuzzes the command interpreter's command lines (its commands, COPY with
+// its switches and names, wildcards, redirections, drive changes, batch
+// files) over a scratch tree made afresh for every input: drive A a disk in the first floppy drive, B an
+// empty drive, C a hard disk, each with files, a directory, a read-only file and links that lead out of the
+// drive. The input is up to eight command lines, one a line. Every command must end with status 0 or 1, the
+// directory beside the drives must stay as it was, and nothing may appear outside the drives.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "pc/command_interpreter.h"
+#include "pc/dos_process.h"
 #include "pc/dos_stdio.h"
 #include "pc/machine.h"
 
@@ -68,7 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const std::string command = text.substr(start, std::min(end - start, longest_line));
-    const int status = pc::run_command_line(command);
+    int status = 0;
+    try {
+      status = pc::run_command_line(command);
+    } catch (const pc::MachineStop&) {
+      // A command that waits for a key (PAUSE, DEL's question, DIR /P)
+      // finds none: the PC stops, as a run whose keys are used up does.
+      break;
+    }
     fuzz::check(status == 0 || status == 1, "a status other than 0 or 1");
     start = end + 1;
   }
