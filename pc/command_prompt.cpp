@@ -30,6 +30,7 @@ int command_prompt(void) {
     machine().observers.each([&](MachineObserver& m) { m.command_run(line); });
     s.batch_starts = 0;
     s.chain = false;
+    s.screen_cleared = false;
     try {
       run_line(line);
     } catch (const MachineStop&) {
@@ -39,7 +40,7 @@ int command_prompt(void) {
     }
     s.batches.clear();
     if (s.exit_requested) return 0;
-    if (s.echo) std::fputs("\n", stdout);
+    if (s.echo && !s.screen_cleared) std::fputs("\n", stdout);
   }
 }
 

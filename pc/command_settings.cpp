@@ -99,6 +99,7 @@ int cls_command(const Command&, Output&) {
   regs.h.ah = 0x00;
   regs.h.al = machine().video_bios.mode;
   int86(0x10, &regs, &regs);
+  state().screen_cleared = true;
   return status_done;
 }
 

@@ -19,6 +19,9 @@ struct CommandState {
   int errorlevel = 0;
   bool echo = true;
   bool exit_requested = false;
+  // CLS leaves the prompt at the top of the cleared screen, with no empty
+  // line before it.
+  bool screen_cleared = false;
   // The batch files running, the one whose lines are read last; a batch
   // file that CALL starts goes on top, one that another names without CALL
   // takes that one's place.

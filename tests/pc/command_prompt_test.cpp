@@ -342,6 +342,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"C:\\>", "ver", "\nDOS Version 5.00\n\n"}}}),
     [](const ::testing::TestParamInfo<PromptCase>& info) { return info.param.name; });
 
+TEST_F(Prompt, ClsLeavesThePromptAtTheTopOfAClearScreen) {
+  const Session s = run_prompt({"ver", "cls"}, false);
+  EXPECT_EQ(s.screen, "C:\\>ver\n\nDOS Version 5.00\n\nC:\\>cls\nC:\\>");
+  EXPECT_EQ(pc::machine().text.dump().substr(0, 6), "C:\\>\n\n");
+  EXPECT_EQ(pc::machine().text.cursor_row(), 0);
+}
+
 TEST_F(Prompt, ExitEndsThePromptWithStatusZeroAndCtrlCGivesANewPrompt) {
   // Ctrl-C while a line is typed drops the line.
   pc::machine().keyboard.push_char('d');
