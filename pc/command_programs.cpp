@@ -84,29 +84,17 @@ bool is_batch(const std::string& name) {
 // what it opens and allocates; all put back however it ends.
 class ChildRun {
  public:
-  explicit ChildRun(const Output& out) : saved_out_(stdout), saved_in_(stdin) {
-    if (!out.is_screen()) {
-      FILE* to = out.file();
-      if (!to) to = nowhere_ = std::fopen("/dev/null", "w");
-      if (to) stdout = to;
-    }
-    if (out.input()) stdin = out.input();
+  explicit ChildRun(const Output& out) {
+    machine().dos.stdio.redirect(!out.is_screen(), out.file(), out.input());
     machine().dos.start_child();
   }
   ~ChildRun() {
     std::fflush(stdout);
-    stdout = saved_out_;
-    stdin = saved_in_;
-    if (nowhere_) std::fclose(nowhere_);
+    machine().dos.stdio.redirect(false, nullptr, nullptr);
     machine().dos.end_child();
   }
   ChildRun(const ChildRun&) = delete;
   ChildRun& operator=(const ChildRun&) = delete;
-
- private:
-  FILE* saved_out_;
-  FILE* saved_in_;
-  FILE* nowhere_ = nullptr;
 };
 
 int run_child(ProgramMain main, const Output& out) {

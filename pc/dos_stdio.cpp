@@ -115,8 +115,13 @@ void type_line(LineInput& in) {
   in.ready_pos = 0;
 }
 
-ssize_t dos_stdin_read(void* cookie, char* buffer, size_t size) {
-  LineInput& in = *static_cast<LineInput*>(cookie);
+// Standard input: the typed line, or what a redirection gives instead.
+ssize_t dos_stdin_read(void*, char* buffer, size_t size) {
+  return machine().dos.stdio.read_input(buffer, size);
+}
+
+// A typed line for standard input, as DOS's buffered input gives it.
+ssize_t typed_input(LineInput& in, char* buffer, size_t size) {
   if (in.ready_pos >= in.ready.size()) {
     if (in.ended) return 0;
     type_line(in);
@@ -129,7 +134,7 @@ ssize_t dos_stdin_read(void* cookie, char* buffer, size_t size) {
 }
 
 ssize_t dos_stdout_write(void*, const char* data, size_t size) {
-  console_write(data, size);
+  machine().dos.stdio.write_output(data, size);
   return static_cast<ssize_t>(size);
 }
 
@@ -214,6 +219,28 @@ void DosStandardStreams::restore() {
 }
 
 #endif
+
+void DosStandardStreams::redirect(bool redirected_output, FILE* output, FILE* input) {
+  output_redirected_ = redirected_output;
+  output_ = redirected_output ? output : nullptr;
+  input_ = input;
+}
+
+void DosStandardStreams::write_output(const char* data, size_t size) {
+  if (!output_redirected_) {
+    console_write(data, size);
+  } else if (output_ && size > 0) {
+    std::fwrite(data, 1, size, output_);
+  }
+}
+
+ssize_t DosStandardStreams::read_input(char* buffer, size_t size) {
+  if (input_) {
+    const size_t n = std::fread(buffer, 1, size, input_);
+    return n > 0 || !std::ferror(input_) ? static_cast<ssize_t>(n) : -1;
+  }
+  return typed_input(line_input_, buffer, size);
+}
 
 void DosStandardStreams::reset_input() {
   if (dos_stdin_ == nullptr) return;

@@ -31,8 +31,21 @@ class DosStandardStreams {
   // left of a typed line, and a Ctrl-Z that ended its input, are gone.
   void reset_input();
 
+  // A program that the command interpreter starts with its output or
+  // input redirected: while `redirected_output` is set, what it writes to
+  // standard output goes into `output` (null: nowhere, NUL) instead of to
+  // the console; a non-null `input` is read in place of the keyboard.
+  // redirect() with nothing set gives both back to the console.
+  void redirect(bool redirected_output, FILE* output, FILE* input);
+  // What a write to standard output or a read of standard input does now.
+  void write_output(const char* data, size_t size);
+  ssize_t read_input(char* buffer, size_t size);
+
  private:
   LineInput line_input_;
+  bool output_redirected_ = false;
+  FILE* output_ = nullptr;
+  FILE* input_ = nullptr;
   FILE* host_stdin_ = nullptr;
   FILE* host_stdout_ = nullptr;
   FILE* dos_stdin_ = nullptr;

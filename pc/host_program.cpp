@@ -18,6 +18,13 @@
 extern char** environ;
 
 namespace pc {
+
+#if defined(__EMSCRIPTEN__)
+// A web page has no programs of the host to start: none runs.
+HostProgramResult run_host_program(const std::vector<std::string>&, const std::vector<std::string>&, int) {
+  return {};
+}
+#else
 namespace {
 
 // More than any disk tool writes; the rest is read and dropped.
@@ -117,5 +124,7 @@ HostProgramResult run_host_program(const std::vector<std::string>& args,
   result.status = !late && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+
+#endif
 
 }  // namespace pc
