@@ -261,7 +261,8 @@ INSTALL = "1<Enter><Enter><Enter>yx<disk A><shot 01.png>x<shot 02.png>x"
 
 def case_install_complete(ctx):
     dist = os.path.join(ctx.build, "dist")
-    disks = ",".join(os.path.join(dist, d) for d in sorted(os.listdir(dist)) if d.startswith("DISK"))
+    disks = ",".join(os.path.join(dist, d) for d in sorted(os.listdir(dist))
+                     if d.startswith("DISK") and os.path.isdir(os.path.join(dist, d)))
     native = ctx.native([os.path.join(ctx.build, "reelsmith-install"), "--drive", f"A={disks}"], INSTALL)
     web = ctx.web("install", INSTALL, timeout=300)
     ctx.compare_runs(native, web, "INSTALL's complete run")
