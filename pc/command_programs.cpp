@@ -84,17 +84,24 @@ bool is_batch(const std::string& name) {
 // what it opens and allocates; all put back however it ends.
 class ChildRun {
  public:
-  explicit ChildRun(const Output& out) {
+  explicit ChildRun(const Output& out) : synced_(machine().dos.files.syncs_writes()) {
     machine().dos.stdio.redirect(!out.is_screen(), out.file(), out.input());
     machine().dos.start_child();
+    // A program's own files are synced before they replace their targets,
+    // as when it runs alone; the interpreter's writes are not.
+    machine().dos.files.set_sync_writes(true);
   }
   ~ChildRun() {
     std::fflush(stdout);
+    machine().dos.files.set_sync_writes(synced_);
     machine().dos.stdio.redirect(false, nullptr, nullptr);
     machine().dos.end_child();
   }
   ChildRun(const ChildRun&) = delete;
   ChildRun& operator=(const ChildRun&) = delete;
+
+ private:
+  bool synced_;
 };
 
 int run_child(ProgramMain main, const Output& out) {

@@ -399,6 +399,18 @@ TEST_F(Prompt, ProgramsEndWithTheirFilesClosedAndMemoryFreed) {
   EXPECT_EQ(pc::machine().dos.memory.blocks(), 0u);
 }
 
+TEST_F(Prompt, AProgramsOwnFilesAreSyncedTheInterpretersAreNot) {
+  static bool synced_in_program = false;
+  pc::add_builtin_program("SYNCED", [] {
+    synced_in_program = pc::machine().dos.files.syncs_writes();
+    return 0;
+  });
+  files_test::write_file(drives_.host_path("C:\\SYNCED.EXE"), pc::stub_program_bytes({"SYNCED", "synced"}));
+  run_prompt({"synced > C:\\OUT.TXT"});
+  EXPECT_TRUE(synced_in_program);
+  EXPECT_TRUE(pc::machine().dos.files.syncs_writes());
+}
+
 TEST_F(Prompt, WritingOnADiskImageIsRefusedAsOnAWriteProtectedDisk) {
   if (access("/usr/bin/mformat", X_OK) != 0) GTEST_SKIP() << "mtools is not installed";
   const std::string dir = files_test::make_scratch_dir();
