@@ -4,6 +4,8 @@
 // changing it.
 #include "host/web/web_host.h"
 
+#include <emscripten/console.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -21,6 +23,8 @@ constexpr uint64_t frame_ms = 16;
 // However busy the PC, the browser gets a turn this often, so that the page
 // takes keys and paints.
 constexpr uint64_t turn_interval_ms = 15;
+// A console line longer than this goes to the browser's console in parts.
+constexpr size_t console_line_max = 4096;
 // How often the host looks at the picture while the program is busy.
 constexpr uint64_t busy_look_ms = 15;
 // A program that polls for keys asks every few ms, and each of the
@@ -193,7 +197,24 @@ void WebHost::give_browser_a_turn() {
 
 void WebHost::video_mode_set(int) { redraw_ = true; }
 
+bool WebHost::console_output(const char* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    const char c = data[i];
+    if (c == '\r') continue;
+    if (c != '\n') console_line_.push_back(c);
+    if (c == '\n' || console_line_.size() >= console_line_max) {
+      emscripten_console_log(console_line_.c_str());
+      console_line_.clear();
+    }
+  }
+  return true;
+}
+
 void WebHost::shutdown() {
+  if (!console_line_.empty()) {
+    emscripten_console_log(console_line_.c_str());
+    console_line_.clear();
+  }
   present();
   drive_changed_ = true;
   save_drive_if_changed();

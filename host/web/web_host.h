@@ -47,6 +47,9 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   void fill_sound(int16_t* out, size_t n);
 
   void wait_for_input(int timeout_ms) override;
+  // The console's copy for the host goes to the browser's console a line
+  // at a time; the screen has the text already.
+  bool console_output(const char* data, size_t size) override;
   void video_mode_set(int mode) override;
   void idle() override;
   void shutdown() override;
@@ -84,6 +87,7 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   LiveSound sound_;
   bool attached_ = false;
   std::deque<PageKey> input_;  // the page's keys and disk button
+  std::string console_line_;   // the console's text since its last line end
   bool drive_changed_ = false;
   pc::Picture picture_;
   std::vector<uint8_t> rgba_;
