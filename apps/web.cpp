@@ -1,6 +1,6 @@
 // The web page's module: runs one program on the emulated PC in the page,
-// TINTA, INSTALL or the frame player on the sample animation, chosen by the
-// first argument; --free-clock may follow it (PC time runs free instead of
+// TINTA, INSTALL, the PC at its DOS prompt or the frame player on the
+// sample animation, chosen by the first argument; --free-clock may follow it (PC time runs free instead of
 // paced by the browser's clock), then the machine options.
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include "host/web/web_page.h"
 #include "host/web/web_runner.h"
 #include "install/installer.h"
+#include "pc/builtin_programs.h"
+#include "pc/command_interpreter.h"
 
 namespace {
 
@@ -65,10 +67,16 @@ int main(int argc, char** argv) {
     status = host::run_web_program(count, options, tinta_main, run);
   } else if (program == "install") {
     status = host::run_web_program(count, options, install_main, run);
+  } else if (program == "pc") {
+    // The stub programs on the disks, TINTA.EXE and INSTALL.EXE, stand for
+    // the editor and the installer, as in the native prompt.
+    pc::add_builtin_program("TINTA", tinta_main);
+    pc::add_builtin_program("INSTALL", install_main);
+    status = host::run_web_program(count, options, pc::command_prompt, run);
   } else if (program == "frames") {
     status = play_sample(count, options, run);
   } else {
-    host::page_message("no program \"" + program + "\" here: tinta, install or frames");
+    host::page_message("no program \"" + program + "\" here: tinta, install, pc or frames");
   }
   host::page_program_ended(status);
   return status;

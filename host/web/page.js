@@ -17,7 +17,7 @@
   // the page as much as the program's own waiting) until the speaker sounds
   // again.
   const SOUND_REST_MS = 5000;
-  const PROGRAMS = ['tinta', 'install', 'frames'];
+  const PROGRAMS = ['tinta', 'install', 'pc', 'frames'];
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -180,7 +180,7 @@
   }
 
   function programTitle() {
-    return { tinta: 'TINTA', install: 'INSTALL', frames: 'The frame player' }[program] ||
+    return { tinta: 'TINTA', install: 'INSTALL', pc: 'The PC', frames: 'The frame player' }[program] ||
            program;
   }
 
@@ -494,6 +494,13 @@
       }
       FS.writeFile(full, bytes);
     }
+    // DIR shows the dates of files and directories: those they had where
+    // the site was made, when the site says them.
+    for (const [path, ms] of Object.entries(manifest.times || {})) {
+      if (!path.startsWith(group + '/') || typeof ms !== 'number') continue;
+      const full = into + path.slice(group.length);
+      if (FS.analyzePath(full).exists) FS.utime(full, ms, ms);
+    }
   }
 
   // The machine options the program runs with.
@@ -509,7 +516,9 @@
       module.FS.writeFile(DRIVE_C + '/BESTHUES', module.FS.readFile(SITE + '/library/BESTHUES'));
       saveDrive();
     }
-    if (program === 'install') {
+    // INSTALL and the PC's prompt have the distribution disks in drive A,
+    // the next one going in at Ctrl+F4 or the button.
+    if (program === 'install' || program === 'pc') {
       await fetchSiteFiles(manifest, 'disks', SITE + '/disks');
       const disks = (manifest.disk_order || []).map((d) => SITE + '/disks/' + d);
       if (disks.length) args.push('--drive', 'A=' + disks.join(','));
@@ -525,7 +534,7 @@
     for (const link of document.querySelectorAll('nav a')) {
       if (link.dataset.program === program) link.classList.add('current');
     }
-    $('next-disk').classList.toggle('hidden', program !== 'install');
+    $('next-disk').classList.toggle('hidden', program !== 'install' && program !== 'pc');
     $('next-disk').addEventListener('click', (event) => {
       startSound();
       if (module && reelsmith.state === 'running') {
@@ -577,7 +586,7 @@
   async function start() {
     setUpPage();
     if (!PROGRAMS.includes(program)) {
-      message(`There is no program "${program}" here: choose TINTA, INSTALL or the frame player.`);
+      message(`There is no program "${program}" here: choose TINTA, INSTALL, the PC or the frame player.`);
       reelsmith.state = 'ended';
       setState('No program.');
       return;

@@ -275,6 +275,40 @@ def case_install_complete(ctx):
         check(web_rv[name] == native_rv[name], f"C:\\RV\\{name} differs between the page and the native run")
 
 
+# The PC at its prompt: A: and DIR of disk 1 (its files' dates as on the
+# site), INSTALL from the disks with disk 2 put in when asked, then C:,
+# CD \RV, the installed TINTA and EXIT. (A DIR of drive C would show the
+# free bytes of the disk it lives on, which differ.)
+# PC time runs free, so that the prompt's blinking cursor is in the same
+# phase in every shot however busy the machine.
+PC_STORY = ("<wait 100><shot 01.png>a:<Enter>dir<Enter><shot 02.png>install<Enter>"
+            "1<Enter><Enter><Enter>yx<disk A><shot 03.png>xx<shot 04.png>"
+            "c:<Enter>cd \\rv<Enter><shot 05.png>tinta<Enter><wait 300><shot 06.png>q<shot 07.png>"
+            "exit<Enter>")
+
+
+def case_pc_prompt(ctx):
+    dist = os.path.join(ctx.build, "dist")
+    disks = ",".join(os.path.join(dist, d) for d in sorted(os.listdir(dist))
+                     if d.startswith("DISK") and os.path.isdir(os.path.join(dist, d)))
+    # Drive C as the page starts it: the sample library, nothing else.
+    work_c = os.path.join(ctx.scratch, "native-c")
+    os.makedirs(work_c)
+    shutil.copy(os.path.join(ctx.site, "library", "BESTHUES"), work_c)
+    native = ctx.native([os.path.join(ctx.build, "reelsmith-pc"), "--drive", f"A={disks}"], PC_STORY,
+                        drive_c=work_c)
+    check(native["status"] == 0, f"the native prompt ended with {native['status']}: {native['stderr']}")
+    web = ctx.web("pc", PC_STORY, timeout=300, clock="free")
+    ctx.compare_runs(native, web, "the PC's prompt")
+    web_files, native_files = ctx.web_drive_c(), tree(work_c)
+    check(sorted(web_files) == sorted(native_files),
+          f"drive C holds {len(web_files)} files on the page, {len(native_files)} natively: "
+          f"{sorted(set(web_files) ^ set(native_files))[:10]}")
+    for name in native_files:
+        check(web_files[name] == native_files[name], f"drive C's {name} differs between the page and the native run")
+    check(ctx.browser.evaluate("getComputedStyle(document.getElementById('next-disk')).display") != "none",
+          "the prompt's page has no next-disk button")
+
 # The sample animation, its PC time free-running as the headless run's is,
 # so that every shot falls on the same frame however busy the machine.
 FRAMES = "<wait 50><shot 01.png><wait 300><shot 02.png><wait 1000><shot 03.png><wait 500><shot 04.png>q"
