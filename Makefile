@@ -16,9 +16,11 @@ TARGET_MESSAGES = -DCMAKE_TARGET_MESSAGES=OFF
 else
 TARGET_MESSAGES = -DCMAKE_TARGET_MESSAGES=ON
 endif
+# WERROR=ON (the CI builds): a compiler warning fails the build.
+WERROR ?= OFF
 
 .PHONY: all help setup configure build run run-dir test bench demo fuzz clean dist run-install run-pc frames-demo \
-        sanitize install uninstall deb web web-site serve-web bench-web
+        sanitize lint install uninstall deb web web-site serve-web bench-web
 
 all: build
 
@@ -33,6 +35,7 @@ help:
 	@echo "  dist          the distribution disks in $(BUILD)/dist/, and their images"
 	@echo "  test          build, then run every test (ctest)"
 	@echo "  sanitize      every test again with the address and undefined sanitizers"
+	@echo "  lint          clang-format's check and clang-tidy (LINT_ALL=1: tests too)"
 	@echo "  fuzz          the fuzzers for FUZZ_SECONDS=$(FUZZ_SECONDS) each"
 	@echo "  bench         the benchmarks, each group explained first"
 	@echo "  web           the programs in a web page, $(BUILD)/web/ (emscripten)"
@@ -48,7 +51,7 @@ setup:
 	@tools/setup-deps
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(TARGET_MESSAGES) $(QUIET)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) -DWERROR=$(WERROR) $(TARGET_MESSAGES) $(QUIET)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -163,11 +166,19 @@ bench-web: web
 # that the tests of how a program ends on signals see what users get.
 SANITIZE_BUILD ?= build-sanitize
 sanitize: setup
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(TARGET_MESSAGES) $(QUIET)
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DWERROR=$(WERROR) \
+	  $(TARGET_MESSAGES) $(QUIET)
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:handle_segv=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt):print_suppressions=0 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Every C++ file against .clang-format, and clang-tidy (.clang-tidy) over
+# the programs' and libraries' sources, from the build's
+# compile_commands.json; LINT_ALL=1 takes the tests and benchmarks too.
+LINT_ALL ?=
+lint: configure
+	@tools/lint $(BUILD) $(JOBS) $(if $(LINT_ALL),--all)
 
 # The fuzz targets of fuzz/, built with clang into $(BUILD)/fuzz, each for
 # a bounded time; the end is one line per target (its raw output stays in

@@ -161,7 +161,7 @@ bool Machine::set_video_mode(uint8_t mode_byte) {
   const uint8_t mode_control = info->colours256 ? 0x41 : info->graphics ? 0x01 : 0x0C;
   // Mode control, overscan, colour plane enable, horizontal pel, colour select.
   const uint8_t attribute_rest[] = {mode_control, 0x00, 0x0F, 0x00, 0x00};
-  for (uint8_t i = 0; i < sizeof attribute_rest; ++i) {
+  for (size_t i = 0; i < sizeof attribute_rest; ++i) {
     port_out(vga::attribute_port, static_cast<uint8_t>(vga::attr_mode_control + i));
     port_out(vga::attribute_port, attribute_rest[i]);
   }

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <random>
 
-#include "apps/frames/encoder.h"
 #include "apps/frame_files/frame_check.h"
+#include "apps/frames/encoder.h"
 #include "apps/frames/sample.h"
 #include "pc/screen_render.h"
 #include "tests/frame/frame_fixture.h"

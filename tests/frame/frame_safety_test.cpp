@@ -57,7 +57,7 @@ const Bytes& sample_frame(int k) {
 }
 
 // Sample frame `k` cut to the length that `length` gives for it.
-HostileCase sample_cut(const std::string& name, int k, std::function<size_t(const Bytes&)> length) {
+HostileCase sample_cut(const std::string& name, int k, const std::function<size_t(const Bytes&)>& length) {
   return {name, [k, length] {
             const Bytes& b = sample_frame(k);
             return Bytes(b.begin(), b.begin() + length(b));

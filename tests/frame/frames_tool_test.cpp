@@ -222,21 +222,24 @@ TEST_F(SampleFiles, SampleWritesTheTwentySevenFrames) {
 TEST_F(SampleFiles, InfoGivesHeaderTagsQueriesAndPalette) {
   const RunResult r = frames_run(dir, {"info", "SHOT_000.SNP", "SHOT_001.SNP"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const char* const lines[] = {
+  const std::string lines[] = {
       "SHOT_000.SNP: 14029 bytes\n",
       "  header words: 640 480\n",
       "  tags (6): 0x100=1 0x101=4 0x102=0 0x103=0 0x104=78 0x105=30\n",
       "  queries 0-9: 640 480 1 4 0 0 78 1 30 38400\n",
-      "  full frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, planes at "
-      "byte 78\n",
+      std::string(
+          "  full frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, ") +
+          "planes at byte 78\n",
       "  palette at byte 30: 0=10,24,52 1=14,30,56 ",
       "  tags (5): 0x100=1 0x101=4 0x102=0 0x103=1 0x104=26\n",
       "  queries 0-9: 640 480 1 4 0 1 26 0 0 38400\n",
-      "  delta frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, delta frame "
-      "at byte 26\n",
+      std::string(
+          "  delta frame: mode record 1 (video mode 12h, 640x480), planes 0 to 3, plane size 38400, ") +
+          "delta frame at byte 26\n",
       "  no palette\n",
   };
-  for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
+  for (const std::string& line : lines)
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
 }
 
 TEST_F(SampleFiles, InfoOnABadFrameSaysWhyOnStandardErrorAlone) {

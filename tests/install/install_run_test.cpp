@@ -179,8 +179,8 @@ class InstallRun : public ::testing::Test {
 
   // The copy commands of the catalogue's files on `disks` (0, 1) from
   // drive `drive`, the scratch file in `target`.
-  static std::vector<std::string> copies(std::vector<int> disks, const std::string& target, char drive = 'A',
-                                         bool frames = true) {
+  static std::vector<std::string> copies(const std::vector<int>& disks, const std::string& target,
+                                         char drive = 'A', bool frames = true) {
     std::vector<std::string> out;
     for (const CatalogueEntry& e : catalogue_entries()) {
       if (e.directory) continue;

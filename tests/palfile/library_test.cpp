@@ -2,6 +2,7 @@
 // the commands, the record scan and skip, and the line cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ std::string record(const std::string& name, int registers = 14, const std::strin
 void hold(const std::string& text) {
   free_library();
   library_text = static_cast<unsigned char*>(dos_malloc(text.size() + 1));
-  std::memcpy(library_text, text.data(), text.size());
+  std::copy(text.begin(), text.end(), library_text);
   library_text[text.size()] = end_of_data;
   library_length = static_cast<int32_t>(text.size());
   scan_pos = 0;

@@ -76,7 +76,7 @@ class FontFiles : public ::testing::Test {
     std::filesystem::remove_all(dir_, ignored);
   }
   std::string write(const std::string& name, const Bytes& bytes, bool gzip = false) {
-    const std::string path = (dir_ / name).string();
+    std::string path = (dir_ / name).string();
     if (gzip) {
       gzFile f = gzopen(path.c_str(), "wb");
       gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size()));
