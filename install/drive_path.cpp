@@ -44,7 +44,6 @@ constexpr int16_t state_messages[] = {message::none,          message::invalid_p
                                       message::invalid_drive, message::drive_not_responding,
                                       message::none,          message::path_not_found};
 
-
 // The directory created for the question, while it waits for the answer.
 char* pending_directory = nullptr;
 

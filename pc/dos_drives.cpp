@@ -19,8 +19,8 @@
 #include "pc/disk_image.h"
 #include "pc/dos_case.h"
 #include "pc/floppy.h"
-#include "pc/host_paths.h"
 #include "pc/floppy_space.h"
+#include "pc/host_paths.h"
 
 namespace pc {
 namespace {

@@ -17,8 +17,8 @@
 #include "pc/dos_case.h"
 #include "pc/dos_errors.h"
 #include "pc/dos_memory.h"
-#include "pc/host_paths.h"
 #include "pc/floppy_space.h"
+#include "pc/host_paths.h"
 #include "pc/machine.h"
 
 namespace {

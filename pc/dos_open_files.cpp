@@ -50,7 +50,7 @@ struct DosStream {
   DosOpenFiles* owner = nullptr;
   FILE* file = nullptr;
   std::unique_ptr<char[]> buffer;  // the C library's buffer for `file`
-  int level = 0;  // of the program that opened it
+  int level = 0;                   // of the program that opened it
 };
 
 namespace {
