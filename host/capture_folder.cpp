@@ -105,7 +105,7 @@ std::string capture_stem(const std::string& folder, const std::string& program,
   std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
   const std::string base = folder + "/" + (program.empty() ? "reelsmith" : program) + "-" + when;
   for (int n = 1;; ++n) {
-    const std::string stem = n == 1 ? base : base + "-" + std::to_string(n);
+    std::string stem = n == 1 ? base : base + "-" + std::to_string(n);
     bool taken = false;
     struct stat st {};
     for (const std::string& ending : endings) taken = taken || ::lstat((stem + ending).c_str(), &st) == 0;

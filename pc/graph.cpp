@@ -521,7 +521,8 @@ void gr_getimage(short x1, short y1, short x2, short y2, void* image) {
       // are.
       const int i1 = (vx1 - x1) / 8, i2 = (vx2 - x1) / 8;
       if (x1 >= 0 && (x1 & 7) == 0) {
-        std::memcpy(out + i1, screen_row + x1 / 8 + i1, static_cast<size_t>(i2 - i1 + 1));
+        const int columns = i2 - i1 + 1;
+        std::memcpy(out + i1, screen_row + x1 / 8 + i1, static_cast<size_t>(columns));
       } else {
         for (int i = i1; i <= i2; ++i) out[i] = bits_at(screen_row, g.stride, x1 + 8 * i);
       }

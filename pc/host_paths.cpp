@@ -28,7 +28,7 @@ std::string resolved_path(const std::string& path) {
     // A name the kernel marks as gone, or none at all: realpath says.
     static const std::string gone = " (deleted)";
     if (n > 0 && n < static_cast<ssize_t>(sizeof found) && found[0] == '/') {
-      const std::string name(found, static_cast<size_t>(n));
+      std::string name(found, static_cast<size_t>(n));
       if (name.size() < gone.size() || name.compare(name.size() - gone.size(), gone.size(), gone) != 0)
         return name;
     }

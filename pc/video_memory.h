@@ -17,7 +17,13 @@ class VideoByte {
     vga_->cpu_write(offset_, value);
     return *this;
   }
-  VideoByte& operator=(const VideoByte& other) { return *this = static_cast<uint8_t>(other); }
+  // Copying one video byte to another reads the source (loading the
+  // latches) and writes the result, as a byte move between two addresses
+  // of the segment does; the same address read and written is no special
+  // case to the VGA.
+  VideoByte& operator=(const VideoByte& other) {  // NOLINT(bugprone-unhandled-self-assignment)
+    return *this = static_cast<uint8_t>(other);
+  }
   // Read-modify-write, as the x86 instructions with a memory operand do:
   // the read loads the latches, then the result is written.
   VideoByte& operator|=(uint8_t v) { return *this = static_cast<uint8_t>(*this | v); }
