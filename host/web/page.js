@@ -30,6 +30,8 @@
   const program = query.get('program') || 'tinta';
 
   let module = null;
+  // The picture on the canvas, kept to take the rows that change.
+  let frame = null;
   let wake = null;
   let keyPressedAt = null;
   let audio = null;
@@ -117,13 +119,20 @@
 
   // What the module asks of the page (host/web/web_page.h).
   const page = {
-    showPicture(rgba, width, height) {
-      if (canvas.width !== width || canvas.height !== height) {
+    // Only `rows` rows from `first` on are new; the rest are as shown.
+    showPicture(rgba, width, height, first, rows) {
+      if (canvas.width !== width || canvas.height !== height || !frame) {
         canvas.width = width;
         canvas.height = height;
+        frame = new ImageData(width, height);
+        first = 0;
+        rows = height;
         layout();
       }
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      if (rows > 0) {
+        frame.data.set(rgba.subarray(first * width * 4, (first + rows) * width * 4), first * width * 4);
+        context.putImageData(frame, 0, 0, 0, first, width, rows);
+      }
       reelsmith.pictures++;
       if (reelsmith.firstPictureMs === null) reelsmith.firstPictureMs = performance.now();
       if (keyPressedAt !== null) {

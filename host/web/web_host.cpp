@@ -195,7 +195,10 @@ void WebHost::give_browser_a_turn() {
   last_turn_ms_ = steady_ms();
 }
 
-void WebHost::video_mode_set(int) { redraw_ = true; }
+void WebHost::video_mode_set(int) {
+  redraw_ = true;
+  full_present_ = true;
+}
 
 bool WebHost::console_output(const char* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
@@ -252,9 +255,33 @@ void WebHost::present() {
   presented_changes_ = machine.vga.change_count();
   presented_text_changes_ = machine.text.change_count();
   presented_cursor_ = cursor_showing(now);
+  const int width = picture_.width, height = picture_.height;
+  shown_rgba_.swap(rgba_);
   render_rgba(presented_cursor_);
-  if (picture_.width > 0 && picture_.height > 0)
-    page_show_picture(rgba_.data(), picture_.width, picture_.height);
+  if (picture_.width <= 0 || picture_.height <= 0) return;
+  // Only the rows that changed go to the canvas (a blink of the cursor is a
+  // few rows of one cell); all of them after a change of size or mode.
+  int first = 0, rows = picture_.height;
+  if (!full_present_ && picture_.width == width && picture_.height == height &&
+      shown_rgba_.size() == rgba_.size())
+    changed_rows(shown_rgba_, rgba_, static_cast<size_t>(width) * 4, first, rows);
+  full_present_ = false;
+  page_show_picture(rgba_.data(), picture_.width, picture_.height, first, rows);
+}
+
+void changed_rows(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, size_t row_bytes,
+                  int& first, int& rows) {
+  const size_t count = row_bytes == 0 ? 0 : std::min(before.size(), after.size()) / row_bytes;
+  auto same = [&](size_t row) {
+    return std::equal(before.begin() + row * row_bytes, before.begin() + (row + 1) * row_bytes,
+                      after.begin() + row * row_bytes);
+  };
+  size_t top = 0;
+  while (top < count && same(top)) ++top;
+  size_t bottom = count;
+  while (bottom > top && same(bottom - 1)) --bottom;
+  first = static_cast<int>(top == count ? 0 : top);
+  rows = static_cast<int>(bottom - top);
 }
 
 void WebHost::render_rgba(bool with_cursor) {

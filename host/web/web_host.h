@@ -91,6 +91,8 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   bool drive_changed_ = false;
   pc::Picture picture_;
   std::vector<uint8_t> rgba_;
+  std::vector<uint8_t> shown_rgba_;  // the picture presented before
+  bool full_present_ = true;         // the whole picture goes to the canvas next
   bool shown_ = false;
   bool redraw_ = true;
   uint64_t presented_changes_ = 0;
@@ -104,6 +106,11 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   uint64_t last_activity_ms_ = 0;
   uint64_t started_ms_ = 0;
 };
+
+// The rows of two pictures of the same size (`row_bytes` a row) from the
+// first that differs to the last: `rows` is 0 (and `first` 0) when none do.
+void changed_rows(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, size_t row_bytes,
+                  int& first, int& rows);
 
 // `picture` as 4 bytes a pixel, red, green, blue and an opaque alpha, as
 // the page's canvas takes it.

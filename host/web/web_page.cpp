@@ -8,8 +8,8 @@
 namespace {
 
 // clang-format off
-EM_JS(void, js_show_picture, (const uint8_t* rgba, int width, int height), {
-  Module.page.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, js_show_picture, (const uint8_t* rgba, int width, int height, int first, int rows), {
+  Module.page.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, rows);
 });
 
 EM_JS(void, js_keep_shot, (const char* name, const uint8_t* rgba, int width, int height), {
@@ -45,7 +45,9 @@ EM_JS(void, js_program_ended, (int status), {
 
 namespace host {
 
-void page_show_picture(const uint8_t* rgba, int width, int height) { js_show_picture(rgba, width, height); }
+void page_show_picture(const uint8_t* rgba, int width, int height, int first, int rows) {
+  js_show_picture(rgba, width, height, first, rows);
+}
 
 void page_keep_shot(const std::string& name, const uint8_t* rgba, int width, int height) {
   js_keep_shot(name.c_str(), rgba, width, height);

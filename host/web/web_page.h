@@ -7,8 +7,10 @@
 
 namespace host {
 
-// Shows `rgba` (width x height pixels, 4 bytes each) on the page's canvas.
-void page_show_picture(const uint8_t* rgba, int width, int height);
+// Shows `rgba` (width x height pixels, 4 bytes each) on the page's canvas,
+// where only its `rows` rows from `first` on differ from the picture shown
+// before (all of them when the size changed).
+void page_show_picture(const uint8_t* rgba, int width, int height, int first, int rows);
 // Keeps the picture `rgba` as the script's shot `name`.
 void page_keep_shot(const std::string& name, const uint8_t* rgba, int width, int height);
 // Gives the browser its turn for up to `ms` milliseconds; returns sooner

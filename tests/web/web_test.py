@@ -104,6 +104,19 @@ def same_picture(native_png, web_png, what):
                      f"page {p2[first * 3:first * 3 + 3].hex()}")
 
 
+def canvas_shows_screen(b, what, cursor_cell=False):
+    """The page's canvas holds the PC's picture as screenPNG() renders it:
+    every pixel, but for those of one 8x16 cell where the text cursor may
+    blink (`cursor_cell`). The canvas takes only the rows that change."""
+    w1, h1, shown = png_pixels(b.png(b.evaluate("document.getElementById('screen').toDataURL('image/png')")))
+    w2, h2, screen = png_pixels(b.png(b.evaluate("reelsmith.screenPNG()")))
+    check((w1, h1) == (w2, h2), f"{what}: the canvas is {w1}x{h1}, the PC's picture {w2}x{h2}")
+    cells = {((i // 3) % w1 // 8, (i // 3) // w1 // 16) for i in range(0, len(shown), 3)
+             if shown[i:i + 3] != screen[i:i + 3]}
+    check(len(cells) <= (1 if cursor_cell else 0),
+          f"{what}: the canvas differs from the PC's picture in the cells {sorted(cells)[:8]}")
+
+
 def events_less_times(trace_text):
     events = []
     for line in trace_text.splitlines():
@@ -183,9 +196,13 @@ class Context:
 
     # The page running `program` on `keys` to its end: its shots, trace,
     # status and messages.
-    def web(self, program, keys, timeout=180, **more):
+    # `live`, when given, is called with the browser once the page has
+    # started: it may type on the page as a user does.
+    def web(self, program, keys, timeout=180, live=None, **more):
         b = self.browser or self.open_browser()
         b.navigate(self.url(program, keys, **more))
+        if live:
+            live(b)
         b.wait_for("reelsmith.state === 'ended'", timeout)
         shots = b.evaluate("reelsmith.shots")
         return {"status": b.evaluate("reelsmith.exitStatus"), "trace": b.evaluate("reelsmith.trace()"),
@@ -280,11 +297,25 @@ def case_install_complete(ctx):
 # CD \RV, the installed TINTA and EXIT. (A DIR of drive C would show the
 # free bytes of the disk it lives on, which differ.)
 # PC time runs free, so that the prompt's blinking cursor is in the same
-# phase in every shot however busy the machine.
+# phase in every shot however busy the machine. On the page the last
+# commands are typed as a user types them, once the script has played.
 PC_STORY = ("<wait 100><shot 01.png>a:<Enter>dir<Enter><shot 02.png>install<Enter>"
             "1<Enter><Enter><Enter>yx<disk A><shot 03.png>xx<shot 04.png>"
-            "c:<Enter>cd \\rv<Enter><shot 05.png>tinta<Enter><wait 300><shot 06.png>q<shot 07.png>"
-            "exit<Enter>")
+            "c:<Enter>cd \\rv<Enter><shot 05.png>tinta<Enter><wait 300><shot 06.png>q<shot 07.png>")
+PC_TYPED = ["ver", "exit"]
+
+
+def type_at_prompt(b):
+    b.wait_for("'07.png' in reelsmith.shots", 300)
+    b.evaluate("document.getElementById('screen').focus()")
+    for n, line in enumerate(PC_TYPED):
+        b.type_text(line)
+        b.key("Enter", code="Enter", text="\r")
+        if n == 0:
+            b.wait_for("reelsmith.trace().includes('\"command\":\"ver\"')", 30)
+            # The canvas takes only the rows each echo changes.
+            time.sleep(0.3)
+            canvas_shows_screen(b, "the prompt after VER", cursor_cell=True)
 
 
 def case_pc_prompt(ctx):
@@ -295,10 +326,11 @@ def case_pc_prompt(ctx):
     work_c = os.path.join(ctx.scratch, "native-c")
     os.makedirs(work_c)
     shutil.copy(os.path.join(ctx.site, "library", "BESTHUES"), work_c)
-    native = ctx.native([os.path.join(ctx.build, "reelsmith-pc"), "--drive", f"A={disks}"], PC_STORY,
+    typed = "".join(line + "<Enter>" for line in PC_TYPED)
+    native = ctx.native([os.path.join(ctx.build, "reelsmith-pc"), "--drive", f"A={disks}"], PC_STORY + typed,
                         drive_c=work_c)
     check(native["status"] == 0, f"the native prompt ended with {native['status']}: {native['stderr']}")
-    web = ctx.web("pc", PC_STORY, timeout=300, clock="free")
+    web = ctx.web("pc", PC_STORY, timeout=300, live=type_at_prompt, clock="free")
     ctx.compare_runs(native, web, "the PC's prompt")
     web_files, native_files = ctx.web_drive_c(), tree(work_c)
     check(sorted(web_files) == sorted(native_files),
@@ -308,6 +340,8 @@ def case_pc_prompt(ctx):
         check(web_files[name] == native_files[name], f"drive C's {name} differs between the page and the native run")
     check(ctx.browser.evaluate("getComputedStyle(document.getElementById('next-disk')).display") != "none",
           "the prompt's page has no next-disk button")
+    canvas_shows_screen(ctx.browser, "the prompt's last screen", cursor_cell=True)
+
 
 # The sample animation, its PC time free-running as the headless run's is,
 # so that every shot falls on the same frame however busy the machine.
@@ -372,6 +406,7 @@ def case_upload_then_load(ctx):
     shutil.copy(mine, work_c)
     native = ctx.native(tinta(ctx), "rmypals<Enter><Down><Enter><shot 01.png>q", drive_c=work_c)
     same_picture(native["shots"]["01.png"], web_picture, "the uploaded library's second record, loaded")
+    canvas_shows_screen(b, "TINTA with the uploaded library")
 
 
 def case_download(ctx):
