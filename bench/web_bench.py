@@ -10,6 +10,8 @@ Chromium on this machine:
 - idle: the processor the page uses while TINTA waits for a key, its main
   thread's busy time and the CPU time of all its renderer processes;
   the native window's BM_WindowIdleWhilePolling beside it;
+- the PC at its DOS prompt: load to the first picture, key to picture for
+  a typed character's echo, and idle at the prompt;
 - size: the module, its JavaScript and the page, plain and gzip-compressed.
 
     web_bench.py --site BUILD/web --build BUILD [--keys N] [--idle-seconds S]
@@ -54,7 +56,7 @@ def page_metrics(b):
     return {m["name"]: m["value"] for m in b.call("Performance.getMetrics")["metrics"]}
 
 
-def idle(b, seconds, when):
+def idle(b, seconds, when, what="TINTA"):
     before_metrics, before_cpu = page_metrics(b), cpu_seconds(b.profile)
     time.sleep(seconds)
     after_metrics, after_cpu = page_metrics(b), cpu_seconds(b.profile)
@@ -62,7 +64,7 @@ def idle(b, seconds, when):
     script = (after_metrics["ScriptDuration"] - before_metrics["ScriptDuration"]) / seconds
     renderers = (after_cpu[0] - before_cpu[0]) / seconds
     browser_total = (after_cpu[1] - before_cpu[1]) / seconds
-    print(f"\nidle, TINTA waiting for a key for {seconds:.0f} s {when}:\n"
+    print(f"\nidle, {what} waiting for a key for {seconds:.0f} s {when}:\n"
           f"   the page's scripts and module {script * 100:.2f} % of the main thread, all its tasks "
           f"{busy * 100:.2f} %;\n   the renderer processes {renderers * 100:.2f} % of a core, the whole browser "
           f"{browser_total * 100:.2f} %   (target: < 1 %)")
@@ -128,6 +130,28 @@ def main():
               f"frame after {statistics.median(frames):.1f} ms (median; most {max(frames):.1f})")
         print("   (target: at most one frame, 16.7 ms, more than the native window's)")
         idle(b, args.idle_seconds, "after the keys (the sound output started; it rests once silent)")
+
+        # The prompt: a letter typed and rubbed out again, so that the line
+        # never fills.
+        b.navigate(server.url + "?program=pc")
+        first = b.wait_for("reelsmith.firstPictureMs", 30)
+        print(f"\nthe PC at its prompt: load to first picture {first:.0f} ms (files cached)")
+        time.sleep(0.5)
+        b.evaluate("document.getElementById('screen').focus(); reelsmith.keyTimes.length = 0")
+        for n in range(args.keys):
+            if n % 2 == 0:
+                b.key("a", text="a")
+            else:
+                b.key("Backspace", code="Backspace")
+            time.sleep(0.12)
+        time.sleep(0.3)
+        times = b.evaluate("reelsmith.keyTimes")
+        pictures = [t["picture"] for t in times]
+        frames = [t["frame"] for t in times if t["frame"] is not None]
+        print(f"key to picture, {len(pictures)} keys at the prompt (a letter, Backspace): drawn after "
+              f"{statistics.median(pictures):.1f} ms (median; most {max(pictures):.1f}), on the screen after "
+              f"{statistics.median(frames):.1f} ms (median; most {max(frames):.1f})")
+        idle(b, args.idle_seconds, "at the prompt", "the PC")
     finally:
         b.close()
         server.close()

@@ -486,14 +486,20 @@
     node.connect(audio.destination);
   }
 
-  // The files the site holds for the program, put where the module finds
-  // them.
-  async function fetchSiteFiles(manifest, group, into) {
-    const FS = module.FS;
-    for (const path of manifest[group] || []) {
+  // The files of one of the site's groups (library, sample, disks), all
+  // fetched at once: [[path, bytes]].
+  function fetchGroup(manifest, group) {
+    return Promise.all((manifest[group] || []).map(async (path) => {
       const response = await fetch(group + '/' + path.split('/').map(encodeURIComponent).join('/'));
       if (!response.ok) throw new Error(`${group}/${path}: ${response.status} ${response.statusText}`);
-      const bytes = new Uint8Array(await response.arrayBuffer());
+      return [path, new Uint8Array(await response.arrayBuffer())];
+    }));
+  }
+
+  // Puts a group's fetched files below `into`, where the module finds them.
+  function putSiteFiles(manifest, group, files, into) {
+    const FS = module.FS;
+    for (const [path, bytes] of files) {
       const full = into + '/' + path;
       const parts = full.split('/').slice(1, -1);
       let dir = '';
@@ -512,27 +518,31 @@
     }
   }
 
-  // The machine options the program runs with.
-  async function programArguments() {
-    const manifest = await (await fetch('files.json')).json();
+  // The group of the site's files the program needs besides drive C:
+  // INSTALL and the PC's prompt have the distribution disks in drive A.
+  function programGroup() {
+    return { install: 'disks', pc: 'disks', frames: 'sample' }[program] || null;
+  }
+
+  // The machine options the program runs with, once the module is there
+  // and drive C mounted; `files` are the program's group's.
+  async function programArguments(manifest, files) {
     const args = [program];
     if (query.get('clock') === 'free') args.push('--free-clock');
     args.push('--drive', 'C=' + DRIVE_C, '--trace', TRACE);
     // Drive C gets the sample library when it has none, as a new user's
     // working directory does.
     if (!existingName('BESTHUES')) {
-      await fetchSiteFiles(manifest, 'library', SITE + '/library');
+      putSiteFiles(manifest, 'library', await fetchGroup(manifest, 'library'), SITE + '/library');
       module.FS.writeFile(DRIVE_C + '/BESTHUES', module.FS.readFile(SITE + '/library/BESTHUES'));
       saveDrive();
     }
-    // INSTALL and the PC's prompt have the distribution disks in drive A,
-    // the next one going in at Ctrl+F4 or the button.
-    if (program === 'install' || program === 'pc') {
-      await fetchSiteFiles(manifest, 'disks', SITE + '/disks');
+    const group = programGroup();
+    if (group) putSiteFiles(manifest, group, files, SITE + '/' + group);
+    // The disks in order, the next one going in at Ctrl+F4 or the button.
+    if (group === 'disks') {
       const disks = (manifest.disk_order || []).map((d) => SITE + '/disks/' + d);
       if (disks.length) args.push('--drive', 'A=' + disks.join(','));
-    } else if (program === 'frames') {
-      await fetchSiteFiles(manifest, 'sample', SITE + '/sample');
     }
     if (query.has('time')) args.push('--time', query.get('time'));
     if (query.has('type')) args.push('--type', query.get('type'));
@@ -601,6 +611,14 @@
       return;
     }
     setState(`${programTitle()}: loading…`);
+    // The site's files come while the module compiles.
+    const manifestReady = fetch('files.json').then((response) => {
+      if (!response.ok) throw new Error(`files.json: ${response.status} ${response.statusText}`);
+      return response.json();
+    });
+    const filesReady = manifestReady.then((manifest) => (programGroup() ? fetchGroup(manifest, programGroup()) : []));
+    // A failure is told once, below, when the files are awaited.
+    filesReady.catch(() => {});
     try {
       module = await createReelsmith({
         page,
@@ -608,7 +626,7 @@
         printErr: (text) => console.warn(text),
       });
       await mountDriveC();
-      const args = await programArguments();
+      const args = await programArguments(await manifestReady, await filesReady);
       refreshFileList();
       reelsmith.state = 'running';
       setState(`${programTitle()} is running.`);
