@@ -68,6 +68,7 @@ endfunction()
 
 user_program(tinta DESKTOP reelsmith-tinta)
 user_program(reelsmith_install)
+user_program(reelsmith_pc DESKTOP reelsmith-pc)
 user_program(frames)
 user_program(tinta_palette)
 user_program(hlsdac_tool)
@@ -173,6 +174,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The text screen's font.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS console-data)
+# The floppy images' files are read through mtools; the disks as
+# directories need nothing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS mtools)
 include(CPack)
 
 # The tests of what a user gets: the programs' help, version and manual

@@ -14,14 +14,18 @@ root="$stage$prefix"
 
 expect "install" env DESTDIR="$stage" cmake --install "$build" --prefix "$prefix"
 
-for file in bin/tinta bin/reelsmith-install bin/frames bin/tinta-palette bin/hlsdac \
+for file in bin/tinta bin/reelsmith-install bin/reelsmith-pc bin/frames bin/tinta-palette bin/hlsdac \
     share/reelsmith/BESTHUES share/reelsmith/sample/SHOT_000.SNP share/reelsmith/sample/SHOT_026.SNP \
     lib/reelsmith/dist/DISK1/TINTA.EXE lib/reelsmith/dist/DISK2 \
-    share/man/man1/tinta.1.gz share/man/man1/reelsmith-install.1.gz share/man/man1/frames.1.gz \
-    share/man/man1/tinta-palette.1.gz share/man/man1/hlsdac.1.gz share/man/man5/reelsmith-library.5.gz \
-    share/applications/reelsmith-tinta.desktop \
+    lib/reelsmith/dist/DISK1.IMG lib/reelsmith/dist/DISK2.IMG \
+    share/man/man1/tinta.1.gz share/man/man1/reelsmith-install.1.gz share/man/man1/reelsmith-pc.1.gz \
+    share/man/man1/frames.1.gz share/man/man1/tinta-palette.1.gz share/man/man1/hlsdac.1.gz \
+    share/man/man5/reelsmith-library.5.gz \
+    share/applications/reelsmith-tinta.desktop share/applications/reelsmith-pc.desktop \
     share/icons/hicolor/32x32/apps/reelsmith-tinta.png share/icons/hicolor/48x48/apps/reelsmith-tinta.png \
     share/icons/hicolor/128x128/apps/reelsmith-tinta.png share/icons/hicolor/scalable/apps/reelsmith-tinta.svg \
+    share/icons/hicolor/32x32/apps/reelsmith-pc.png share/icons/hicolor/48x48/apps/reelsmith-pc.png \
+    share/icons/hicolor/128x128/apps/reelsmith-pc.png share/icons/hicolor/scalable/apps/reelsmith-pc.svg \
     lib/libhlsdac.a lib/pkgconfig/hlsdac.pc include/hlsdac.h include/hlsdac_vga.h \
     share/doc/reelsmith/copyright share/doc/reelsmith/changelog.gz; do
   [ -e "$root/$file" ] || fail "not installed: $file"
@@ -53,6 +57,13 @@ run_installed() {
     --desktop --headless --type '2<Enter><Enter><Enter>yx' --screen "$scratch/screen-$2"
   grep -q "INSTALL complete" "$scratch/screen-$2" || fail "INSTALL did not complete ($2)"
   [ -f "$scratch/data-$2/reelsmith/RV/TINTA.EXE" ] || fail "INSTALL copied no TINTA.EXE ($2)"
+  # The PC from the desktop: the shipped disks in drive A, the same drive C
+  # as TINTA's; INSTALL from disk 1 puts the product there.
+  expect "reelsmith-pc --desktop" env XDG_DATA_HOME="$scratch/pc-data-$2" "$top/bin/reelsmith-pc" \
+    --desktop --headless --type 'a:<Enter>install<Enter>2<Enter><Enter><Enter>yxc:<Enter>dir \rv<Enter>exit<Enter>' \
+    --screen "$scratch/pc-screen-$2"
+  grep -q "TINTA    EXE" "$scratch/pc-screen-$2" || fail "the PC's INSTALL left no TINTA.EXE in C:\\RV ($2)"
+  [ -f "$scratch/pc-data-$2/reelsmith/RV/TINTA.EXE" ] || fail "the PC installed no TINTA.EXE in drive C ($2)"
   expect "frames info of the sample" "$top/bin/frames" info "$top/share/reelsmith/sample/SHOT_000.SNP"
   expect "tinta-palette check" "$top/bin/tinta-palette" check "$top/share/reelsmith/BESTHUES"
   out=$("$top/bin/hlsdac" 1.0 0.0 1.0 1.0 3 0 7)
@@ -88,7 +99,9 @@ mv "$scratch/moved" "$stage"
 cd "$scratch"
 expect "uninstall" "$source/tools/uninstall" "$build" "$stage" "$prefix"
 none "left after uninstall" "$(find "$stage" -type f -o -type l)"
-[ ! -e "$root/share/reelsmith" ] || fail "share/reelsmith left after uninstall"
+for own in share/reelsmith lib/reelsmith share/doc/reelsmith; do
+  [ ! -e "$root/$own" ] || fail "$own left after uninstall"
+done
 # A file of the user's in the data directory stays, and so does the directory.
 expect "install again" env DESTDIR="$stage" cmake --install "$build" --prefix "$prefix"
 echo mine >"$root/share/reelsmith/MINE"

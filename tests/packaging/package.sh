@@ -16,8 +16,9 @@ if [ ! -f "$deb" ]; then
   finish
 fi
 
-control=$(dpkg-deb --field "$deb" Package Version Depends)
-for words in "Package: reelsmith" "Version: $version" console-data libsdl2 libpng libc6 libstdc++; do
+control=$(dpkg-deb --field "$deb" Package Version Depends Recommends)
+for words in "Package: reelsmith" "Version: $version" console-data libsdl2 libpng libc6 libstdc++ \
+    "Recommends: mtools"; do
   contains "the control file" "$control" "$words"
 done
 
@@ -34,7 +35,7 @@ work="$scratch/work"
 mkdir -p "$work"
 cd "$work"
 bin="$root/usr/bin"
-for program in tinta reelsmith-install frames tinta-palette hlsdac; do
+for program in tinta reelsmith-install reelsmith-pc frames tinta-palette hlsdac; do
   expect "$program --version" "$bin/$program" --version
 done
 expect "tinta --desktop" env XDG_DATA_HOME="$scratch/data" "$bin/tinta" --desktop --headless \
@@ -45,6 +46,16 @@ expect "reelsmith-install" "$bin/reelsmith-install" --headless --drive C="$work"
   --type '1<Enter><Enter><Enter>yx<disk A>x<Enter>' --screen "$scratch/screen"
 grep -q "INSTALL complete" "$scratch/screen" || fail "INSTALL did not complete: $(cat "$scratch/screen")"
 [ -f "$work/RV/SAMPLE/SHOT_026.SNP" ] || fail "INSTALL copied no sample frames from disk 2"
+# The PC at its prompt with the packaged floppy images in drive A: INSTALL
+# from them, then the editor in the installed directory.
+pc_c="$scratch/pc-c"
+mkdir -p "$pc_c"
+dist="$root/usr/lib/reelsmith/dist"
+expect "reelsmith-pc" "$bin/reelsmith-pc" --headless --drive C="$pc_c" --drive A="$dist/DISK1.IMG,$dist/DISK2.IMG" \
+  --type 'a:<Enter>install<Enter>1<Enter><Enter><Enter>yx<disk A>xx' \
+  --type 'cd \rv<Enter>tinta<Enter>qexit<Enter>' --trace "$scratch/pc-trace"
+[ -f "$pc_c/RV/SAMPLE/SHOT_026.SNP" ] || fail "the PC's INSTALL copied no sample frames from the image of disk 2"
+grep -q '"ev":"mode","mode":18' "$scratch/pc-trace" || fail "TINTA did not start at the PC's prompt"
 expect "frames show" "$bin/frames" show "$root/usr/share/reelsmith/sample/SHOT_000.SNP" --headless \
   --type '<shot shot.png>q'
 [ -s "$work/shot.png" ] || fail "frames show took no shot"
