@@ -48,6 +48,8 @@
     program,
     shots: {},
     messages: [],
+    // The disk in each floppy drive, in words ("A: DISK2, 2 of 2").
+    disks: [],
     storage: 'loading',
     // Milliseconds from the page's navigation to its first picture, and
     // from each of the last keys to the picture it changed (shown, and on
@@ -167,6 +169,10 @@
     },
     saveDrive,
     message,
+    diskInDrive(drive, words) {
+      reelsmith.disks[drive] = words;
+      $('disks').textContent = reelsmith.disks.filter((d) => d).join('   ');
+    },
     soundWanted() {
       if (audio && audio.state === 'suspended' && soundResting) {
         soundResting = false;

@@ -17,7 +17,7 @@ add_custom_command(OUTPUT ${web_font}
 add_custom_target(web_font DEPENDS ${web_font})
 
 set(web_shared_host script_player pc_time pacing disk_key key_script bounded_read options trace output_file
-    output_target text_cursor speaker_synth live_sound web_keys)
+    output_target text_cursor speaker_synth live_sound web_keys front_end_title)
 list(TRANSFORM web_shared_host PREPEND ${CMAKE_SOURCE_DIR}/host/)
 list(TRANSFORM web_shared_host APPEND .cpp)
 file(GLOB web_front_end CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/*.cpp)

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "host/disk_key.h"
+#include "host/front_end_title.h"
 #include "host/text_cursor.h"
 #include "host/video_mode.h"
 #include "host/web/web_page.h"
@@ -66,6 +67,10 @@ void WebHost::attach() {
   pc::machine().observers.attach(&sound_);
   pc::machine().observers.attach(this);
   sound_.publish_clock(time_.host_pc_us());
+  // The disks the drives start with.
+  const pc::Floppies& floppies = pc::machine().floppies;
+  for (int drive = 0; drive < 2; ++drive)
+    if (!floppies.drive(drive).stack.empty()) page_disk_in_drive(drive, disk_in_drive(floppies, drive));
 }
 
 PageKey WebHost::key_down(std::string_view key, PageModifiers mods, bool repeat) {
@@ -93,6 +98,10 @@ void WebHost::speaker_opened(uint16_t, uint64_t) {
 void WebHost::speaker_closed(uint16_t, uint64_t, uint64_t) { ++sound_events_; }
 
 void WebHost::command_run(const std::string&) { drive_changed_ = true; }
+
+void WebHost::disk_changed(int drive, int) {
+  page_disk_in_drive(drive, disk_in_drive(pc::machine().floppies, drive));
+}
 
 bool WebHost::still(uint64_t now) {
   const pc::Machine& machine = pc::machine();

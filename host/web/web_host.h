@@ -66,6 +66,8 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   void command_run(const std::string& command) override;
   void speaker_opened(uint16_t divisor, uint64_t open_us) override;
   void speaker_closed(uint16_t divisor, uint64_t open_us, uint64_t close_us) override;
+  // A disk changed: the page names the disk now in the drive.
+  void disk_changed(int drive, int disk) override;
 
   // Whether the program has changed nothing to be seen or heard, and the
   // page has sent nothing, for a while (see read_page_keys).

@@ -32,6 +32,10 @@ EM_JS(void, js_sound_wanted, (), {
   Module.page.soundWanted();
 });
 
+EM_JS(void, js_disk_in_drive, (int drive, const char* words), {
+  Module.page.diskInDrive(drive, UTF8ToString(words));
+});
+
 EM_JS(void, js_message, (const char* text), {
   Module.page.message(UTF8ToString(text));
 });
@@ -60,6 +64,8 @@ void page_yield() { js_yield(); }
 void page_save_drive() { js_save_drive(); }
 
 void page_sound_wanted() { js_sound_wanted(); }
+
+void page_disk_in_drive(int drive, const std::string& words) { js_disk_in_drive(drive, words.c_str()); }
 
 void page_message(const std::string& text) { js_message(text.c_str()); }
 

@@ -24,6 +24,9 @@ void page_save_drive();
 // The speaker sounds: the page's sound output, resting after a silence,
 // starts again.
 void page_sound_wanted();
+// The disk now in floppy drive `drive` (0 A, 1 B), in words
+// ("A: DISK2, 2 of 2", "A: empty"), shown beside the next-disk button.
+void page_disk_in_drive(int drive, const std::string& words);
 // A message for the user, shown on the page.
 void page_message(const std::string& text);
 // The program ended with `status`.

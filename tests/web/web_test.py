@@ -503,8 +503,11 @@ def case_page_keys_sound_and_disk_button(ctx):
     # Disk 1's files are copied; then the installer asks for disk 2 with a tone.
     b.wait_for("reelsmith.trace().split('\\n').filter(l => l.includes('\"ev\":\"tone\"')).length >= 7", 180)
     b.wait_for("reelsmith.soundSamples > 1000", 30)
+    check(b.evaluate("document.getElementById('disks').textContent") == "A: DISK1, 1 of 2",
+          f"the page names {b.evaluate('reelsmith.disks')} as the disks in the drives, not disk 1 in A")
     b.evaluate("document.getElementById('next-disk').click()")
     b.wait_for("reelsmith.trace().includes('\"ev\":\"disk\",\"drive\":\"A\",\"disk\":2')", 30)
+    b.wait_for("document.getElementById('disks').textContent === 'A: DISK2, 2 of 2'", 10)
     b.key("x", text="x")
     b.wait_for("reelsmith.trace().includes('SHOT_026.SNP')", 180)
     b.key("x", text="x")
