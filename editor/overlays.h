@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editor/messages.h"
+#include "palfile/messages.h"
 
 void command_panel(int16_t mode);
 void message_window(int16_t mode, int16_t number);

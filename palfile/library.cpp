@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor/messages.h"
+#include "palfile/messages.h"
 #include "palfile/register_line.h"
 #include "pc/dos_files.h"
 #include "pc/dos_memory.h"

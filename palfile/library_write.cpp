@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "editor/messages.h"
 #include "palfile/library.h"
+#include "palfile/messages.h"
 #include "palfile/register_line.h"
 #include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"

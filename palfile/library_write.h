@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "editor/shared_state.h"
+#include "colour/register_hls.h"
 
 constexpr int16_t longest_descriptor = 32;
 // True for a descriptor a record can hold: 1 to 32 characters, none of them

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "editor/shared_state.h"
+#include "colour/register_hls.h"
 
 // Reads one decimal number as the DOS C library's "%f" scanning takes it:
 // blanks, an optional sign, digits with at most one decimal point (at least

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/messages.h"
 #include "files_fixture.h"
 #include "palfile/library.h"
+#include "palfile/messages.h"
 #include "palfile/register_line.h"
 #include "pc/dos_memory.h"
 #include "pc/machine.h"

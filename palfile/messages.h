@@ -1,5 +1,7 @@
-// The message window's modes and the numbers of its messages, named once
-// for the editor, the palette file commands and the tests.
+// The palette file commands' messages: the message window's modes and the
+// numbers of its messages, which the library routines also return as their
+// verdicts; named once for the commands, the editor's message window, the
+// palette tool and the tests.
 #pragma once
 #include <cstdint>
 
