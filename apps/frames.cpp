@@ -73,8 +73,9 @@ const char usage[] =
     "Codes and numbers are decimal or 0x-hexadecimal. The machine options\n"
     "(--headless, --keys FILE, --type TEXT, --trace FILE, ...; frames call\n"
     "--machine-help lists them) go anywhere after the subcommand. In the window\n"
-    "Alt+Enter switches to full screen and back; closing the window ends the\n"
-    "program.\n"
+    "Alt+Enter switches to full screen and back, Ctrl+F5 takes a picture and\n"
+    "Ctrl+F6 starts or stops a recording (into --capture-dir), and\n"
+    "closing the window ends the program.\n"
     "frames --version shows the version.\n";
 
 // The usage line of one subcommand, as the usage gives it; the whole usage

@@ -38,11 +38,13 @@ for program in "$@"; do
         all_help+=$'\n'$("$path" "$command" --help)
       done ;;
   esac
+  # The window's keys; the frame tool has no floppy drive to change.
   case "$program" in
-    tinta | reelsmith-install | reelsmith-pc)
-      for key in "Alt+Enter" "Ctrl+F4" "closing the window"; do contains "$program --help" "$help" "$key"; done ;;
-    frames) for key in "Alt+Enter" "closing the window"; do contains "$program --help" "$help" "$key"; done ;;
+    tinta | reelsmith-install | reelsmith-pc) keys=("Alt+Enter" "Ctrl+F4" "Ctrl+F5" "Ctrl+F6" "closing the window") ;;
+    frames) keys=("Alt+Enter" "Ctrl+F5" "Ctrl+F6" "closing the window") ;;
+    *) keys=() ;;
   esac
+  for key in "${keys[@]}"; do contains "$program --help" "$help" "$key"; done
 
   page="$build/man/$program.1"
   if [ ! -f "$page" ]; then
