@@ -60,7 +60,7 @@ build: configure
 # and libhlsdac under $(DESTDIR)$(PREFIX); uninstall removes the same files.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@echo "Installed under $(DESTDIR)$(PREFIX); make uninstall PREFIX=$(PREFIX) removes it."
+	@echo "Installed under $(DESTDIR)$(PREFIX); make uninstall PREFIX=$(PREFIX)$(if $(DESTDIR), DESTDIR=$(DESTDIR)) removes it."
 
 uninstall: build
 	@tools/uninstall $(BUILD) "$(DESTDIR)" "$(PREFIX)"
