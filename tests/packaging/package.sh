@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package: CPack builds it from the built tree into a scratch
 # directory; its control file depends on the font's package and on the
-# shared libraries the programs link; unpacked with dpkg -x into a scratch
-# root, its programs run from there with no source or build tree in their
-# reach, its manual pages render clean and its desktop entry validates; and
-# lintian finds no error in it.
+# shared libraries the programs link, which apt finds for an empty system;
+# unpacked with dpkg -x into a scratch root, its programs run from there
+# with no source or build tree in their reach, its manual pages render
+# clean and its desktop entries validate; and lintian finds no error in it.
 # Usage: package.sh BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
 build=$(absolute "$1") source=$(absolute "$2") version=$3
@@ -21,6 +21,17 @@ for words in "Package: reelsmith" "Version: $version" console-data libsdl2 libpn
     "Recommends: mtools"; do
   contains "the control file" "$control" "$words"
 done
+
+# On a system with nothing installed, apt finds every dependency in the
+# archive it knows (a simulation: nothing is installed). Without package
+# lists there is nothing to ask.
+if apt-cache show libc6 >/dev/null 2>&1; then
+  : >"$scratch/empty-status"
+  expect "apt install of the package on an empty system (simulated)" \
+    apt-get -s -o Dir::State::status="$scratch/empty-status" install "$deb"
+else
+  echo "apt has no package lists: the package's dependencies are not looked up"
+fi
 
 root="$scratch/root"
 expect "dpkg -x" dpkg -x "$deb" "$root"
