@@ -166,7 +166,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Reelsmith maintainers <maintainers@reelsmith.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "16-colour VGA palette editor and installer on an emulated PC")
 set(CPACK_PACKAGE_DESCRIPTION
-    "TINTA, an editor for the sixteen-colour VGA palette with named palettes in\ntext library files, and the installer of the Reelsmith frame-animation\nproduct, both running on a small emulated PC in a window, in the terminal\nor headless. With the frame tool, a palette tool for today's palette\nformats, the HLS colour routine as a program and as a library (libhlsdac),\nthe sample library, the sample animation and the distribution disks.")
+    "TINTA, an editor for the sixteen-colour VGA palette with named palettes in\ntext library files, and the installer of the Reelsmith frame-animation\nproduct, both running on a small emulated PC in a window, in the terminal\nor headless, alone or from the PC's DOS prompt. With the frame tool, a palette tool for today's palette\nformats, the HLS colour routine as a program and as a library (libhlsdac),\nthe sample library, the sample animation and the distribution disks.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
