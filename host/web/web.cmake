@@ -1,8 +1,8 @@
 # The web build (emcmake, from tools/build-web): one WebAssembly module with
-# its JavaScript that runs TINTA, INSTALL or the frame player on the PC in a
-# web page. The PC and the system's subsystems are the libraries above; the
-# host pieces the front ends share come from host/, the page's own from
-# host/web/.
+# its JavaScript that runs TINTA, INSTALL, the PC at its DOS prompt or the
+# frame player on the PC in a web page. The PC and the system's subsystems
+# are the libraries above; the host pieces the front ends share come from
+# host/, the page's own from host/web/.
 
 # The 8x16 font, embedded uncompressed at the path the PC loads it from.
 set(web_font ${CMAKE_BINARY_DIR}/default8x16.psf)
