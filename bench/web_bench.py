@@ -11,7 +11,8 @@ Chromium on this machine:
   thread's busy time and the CPU time of all its renderer processes;
   the native window's BM_WindowIdleWhilePolling beside it;
 - the PC at its DOS prompt: load to the first picture, key to picture for
-  a typed character's echo, and idle at the prompt;
+  a typed character's echo, and idle at the prompt, while the cursor
+  blinks and once it has stopped;
 - size: the module, its JavaScript and the page, plain and gzip-compressed.
 
     web_bench.py --site BUILD/web --build BUILD [--keys N] [--idle-seconds S]
@@ -151,7 +152,12 @@ def main():
         print(f"key to picture, {len(pictures)} keys at the prompt (a letter, Backspace): drawn after "
               f"{statistics.median(pictures):.1f} ms (median; most {max(pictures):.1f}), on the screen after "
               f"{statistics.median(frames):.1f} ms (median; most {max(frames):.1f})")
-        idle(b, args.idle_seconds, "at the prompt", "the PC")
+        # The cursor blinks for ten seconds after the screen last changed,
+        # then stays on.
+        typed_at = time.monotonic()
+        idle(b, 8, "at the prompt while its cursor blinks", "the PC")
+        time.sleep(max(0.0, typed_at + 10.5 - time.monotonic()))
+        idle(b, args.idle_seconds, "at the prompt once its cursor has stopped blinking", "the PC")
     finally:
         b.close()
         server.close()

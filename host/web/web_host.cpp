@@ -36,6 +36,10 @@ constexpr uint64_t busy_look_ms = 15;
 // PC time then catches up with the browser's clock as after any wait.
 constexpr uint64_t still_after_ms = 1000;
 constexpr uint64_t still_wait_ms = 100;
+// The text cursor blinks for this long after the screen last changed, then
+// stays on (as desktop terminals do), so that a page left at a prompt does
+// not repaint eight times a second for nothing.
+constexpr uint64_t blink_for_ms = 10000;
 
 WebHost* running_host = nullptr;
 
@@ -235,7 +239,17 @@ void WebHost::shutdown() {
 uint64_t WebHost::host_ms() const { return steady_ms() - started_ms_; }
 
 bool WebHost::cursor_showing(uint64_t ms) const {
-  return is_text_mode(pc::machine().video_bios.mode) && cursor_blink_on(ms);
+  if (!is_text_mode(pc::machine().video_bios.mode)) return false;
+  const uint64_t since = ms - blink_start_ms_;
+  return since >= blink_for_ms || cursor_blink_on(since);
+}
+
+int WebHost::cursor_due_ms(uint64_t ms) const {
+  if (!is_text_mode(pc::machine().video_bios.mode)) return 0;
+  const uint64_t since = ms - blink_start_ms_;
+  if (since >= blink_for_ms) return 0;
+  const uint64_t half = cursor_blink_period_ms / 2;
+  return static_cast<int>(std::min(half - since % half, blink_for_ms - since));
 }
 
 int WebHost::present_if_due() {
@@ -244,20 +258,23 @@ int WebHost::present_if_due() {
   const bool changed = !shown_ || redraw_ || machine.vga.change_count() != presented_changes_ ||
                        machine.text.change_count() != presented_text_changes_ ||
                        cursor_showing(now) != presented_cursor_;
-  if (!changed) {
-    // A text mode's cursor blinks: the next change of its phase is due.
-    if (!is_text_mode(machine.video_bios.mode)) return 0;
-    const int half = cursor_blink_period_ms / 2;
-    return static_cast<int>(half - now % half);
+  if (changed) {
+    if (shown_ && now < last_present_ms_ + frame_ms)
+      return static_cast<int>(last_present_ms_ + frame_ms - now);
+    present();
   }
-  if (shown_ && now < last_present_ms_ + frame_ms) return static_cast<int>(last_present_ms_ + frame_ms - now);
-  present();
-  return 0;
+  // The cursor's next change of phase is due, also right after a present (a
+  // program waiting for a key waits up to a second).
+  return cursor_due_ms(host_ms());
 }
 
 void WebHost::present() {
   const pc::Machine& machine = pc::machine();
   const uint64_t now = host_ms();
+  // Whatever changes on the screen starts the cursor blinking again, on.
+  if (!shown_ || redraw_ || machine.vga.change_count() != presented_changes_ ||
+      machine.text.change_count() != presented_text_changes_)
+    blink_start_ms_ = now;
   last_present_ms_ = now;
   redraw_ = false;
   shown_ = true;

@@ -75,12 +75,16 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   void deliver_page_input();
   void save_drive_if_changed();
   // Presents when something changed and a frame is due; returns how many
-  // ms until one would be due (0 when nothing is waiting to be shown).
+  // ms until a present would be due: the rest of a frame, or in a text
+  // mode the cursor's next blink (0 when nothing is waiting to be shown).
   int present_if_due();
   void present();
   // The picture in `rgba_`, with the text cursor when it shows.
   void render_rgba(bool with_cursor);
   bool cursor_showing(uint64_t host_ms) const;
+  // How many ms until the cursor's phase changes; 0 when it no longer
+  // blinks (or no text mode shows it).
+  int cursor_due_ms(uint64_t host_ms) const;
   uint64_t host_ms() const;
   void give_browser_a_turn();
 
@@ -101,6 +105,7 @@ class WebHost : public FrontEnd, private pc::MachineObserver {
   uint64_t presented_text_changes_ = 0;
   bool presented_cursor_ = false;
   uint64_t last_present_ms_ = 0;
+  uint64_t blink_start_ms_ = 0;  // when the cursor began blinking, on
   uint64_t last_turn_ms_ = 0;
   uint64_t seen_changes_ = 0;
   uint64_t sound_events_ = 0;

@@ -307,6 +307,14 @@ PC_TYPED = ["ver", "exit"]
 
 def type_at_prompt(b):
     b.wait_for("'07.png' in reelsmith.shots", 300)
+    # The prompt waits for a key (up to a second at a time) while its
+    # cursor blinks: on and off every 114 ms, so a second has about nine
+    # pictures, however long the waits.
+    time.sleep(0.3)
+    before = b.evaluate("reelsmith.pictures")
+    time.sleep(1)
+    blinks = b.evaluate("reelsmith.pictures") - before
+    check(blinks >= 5, f"the cursor at the prompt changed {blinks} times in a second, not about 9")
     b.evaluate("document.getElementById('screen').focus()")
     for n, line in enumerate(PC_TYPED):
         b.type_text(line)
