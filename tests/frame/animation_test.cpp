@@ -42,7 +42,7 @@ std::string program_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string full = dir + "/" + name;
+    std::string full = dir + "/" + name;
     if (::access(full.c_str(), X_OK) == 0) return full;
   }
   return "";
@@ -161,7 +161,7 @@ class Animations : public ::testing::Test {
   }
   // sample/SHOT_nnn.PNG, the picture of sample frame k.
   std::string sample_png(int k) const {
-    const std::string name = "sample/" + frames::sample_file_name(k).substr(0, 9) + "PNG";
+    std::string name = "sample/" + frames::sample_file_name(k).substr(0, 9) + "PNG";
     std::string error;
     if (!support::exists(dir.file(name))) {
       EXPECT_TRUE(frames::write_indexed_png(dir.file(name), frames::sample_picture(k), error)) << error;

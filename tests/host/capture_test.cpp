@@ -138,11 +138,10 @@ std::vector<std::string> captured(const ScratchDir& dir, const std::string& endi
 TEST(HeadlessCapture, TheRecordingIsTheShotsOfTheSameMomentsAndTheWavItsSound) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.file("caps"));
-  const RunResult r = host_test::run(keybeep,
-                                     {"--headless", "--capture-dir", "caps", "--type",
-                                      "<shot 0.png><capture start><wait 100>a<wait 100><shot 1.png>b<wait "
-                                      "300><shot 2.png>g<wait 100><shot 3.png><capture stop>q"},
-                                     dir);
+  const std::string keys =
+      "<shot 0.png><capture start><wait 100>a<wait 100><shot 1.png>b<wait 300><shot 2.png>g<wait 100>"
+      "<shot 3.png><capture stop>q";
+  const RunResult r = host_test::run(keybeep, {"--headless", "--capture-dir", "caps", "--type", keys}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> webp = captured(dir, ".webp"), wav = captured(dir, ".wav");
   ASSERT_EQ(webp.size(), 1u);
