@@ -349,6 +349,14 @@ def case_pc_prompt(ctx):
     check(ctx.browser.evaluate("getComputedStyle(document.getElementById('next-disk')).display") != "none",
           "the prompt's page has no next-disk button")
     canvas_shows_screen(ctx.browser, "the prompt's last screen", cursor_cell=True)
+    # The installed tree is in the browser's storage: the next visit has it.
+    b = ctx.browser
+    b.wait_for("reelsmith.storage === 'saved'", 30)
+    b.navigate(ctx.url("pc"))
+    b.wait_for("reelsmith.state === 'running'", 60)
+    kept = {f["path"]: f["size"] for f in b.evaluate("reelsmith.files()")}
+    check(kept == {name: len(data) for name, data in web_files.items()},
+          f"drive C after a reload differs from the installed one: {sorted(set(kept) ^ set(web_files))[:10]}")
 
 
 # The sample animation, its PC time free-running as the headless run's is,
