@@ -49,6 +49,12 @@ uint64_t steady_ms() {
                                    .count());
 }
 
+// Whether a text mode shows the cursor at all (its shape may hide it).
+bool cursor_shown_by_mode() {
+  const pc::Machine& machine = pc::machine();
+  return is_text_mode(machine.video_bios.mode) && cursor_lines(machine.video_bios.cursor_shape).visible;
+}
+
 }  // namespace
 
 WebHost* running_web_host() { return running_host; }
@@ -239,13 +245,13 @@ void WebHost::shutdown() {
 uint64_t WebHost::host_ms() const { return steady_ms() - started_ms_; }
 
 bool WebHost::cursor_showing(uint64_t ms) const {
-  if (!is_text_mode(pc::machine().video_bios.mode)) return false;
+  if (!cursor_shown_by_mode()) return false;
   const uint64_t since = ms - blink_start_ms_;
   return since >= blink_for_ms || cursor_blink_on(since);
 }
 
 int WebHost::cursor_due_ms(uint64_t ms) const {
-  if (!is_text_mode(pc::machine().video_bios.mode)) return 0;
+  if (!cursor_shown_by_mode()) return 0;
   const uint64_t since = ms - blink_start_ms_;
   if (since >= blink_for_ms) return 0;
   const uint64_t half = cursor_blink_period_ms / 2;
