@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_sdl_window.h"
+
 namespace {
 
 // One row of the table: the benchmarks whose names begin with `benchmark`
@@ -42,7 +44,7 @@ const Target targets[] = {
      2, "x"},
     {"replace-record save", "write + fsync + rename of the same bytes", "BM_ReplaceRecordSave", "ratio", 1.5,
      "x"},
-    {"resident memory, TINTA in a window (Xvfb)", "a DOS emulator's window on Xvfb",
+    {"resident memory, TINTA in a window (Xvfb)", "a DOS emulator waiting for a key, same display",
      "BM_WindowResidentMemory", "ratio", 1, "x"},
 };
 
@@ -106,6 +108,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window benchmarks' baseline program is this one.
+  if (argc > 1 && std::string(argv[1]) == bench::bare_sdl_window_option) return bench::run_bare_sdl_window();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TargetReporter reporter;

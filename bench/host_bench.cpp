@@ -1,6 +1,8 @@
-// Host benchmarks: the processor a program uses while it waits for a key
-// that never comes (kbhit polling and getch), and the speaker synthesiser's
-// rendering speed against real time.
+// Host benchmarks: the processor the PC's side of waiting for a key costs,
+// on a headless host that sleeps through every wait it is given (no window:
+// the window's own idle is in window_bench.cpp), for a program polling
+// kbhit and for getch; and the speaker synthesiser's rendering speed
+// against real time.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -9,14 +11,19 @@
 #include "host/pc_time.h"
 #include "host/speaker_synth.h"
 #include "pc/dos_console.h"
+#include "pc/dos_regs.h"
 #include "pc/machine.h"
 
 namespace {
 
-// A host with a keyboard nobody types on: every wait passes idle.
+// A host with a keyboard nobody types on: every wait passes idle, and PC
+// time moves on by as much, as a real host's does.
 class SilentKeyboardHost : public pc::HostLink {
  public:
-  void wait_for_input(int timeout_ms) override { host::sleep_ms(timeout_ms); }
+  void wait_for_input(int timeout_ms) override {
+    host::sleep_ms(timeout_ms);
+    pc::machine().clock.advance_us(static_cast<uint64_t>(timeout_ms) * 1000);
+  }
 };
 
 double process_cpu_seconds() {
@@ -30,7 +37,7 @@ double process_cpu_seconds() {
 template <typename F>
 void idle_for_three_seconds(benchmark::State& state, F wait_once) {
   using clock = std::chrono::steady_clock;
-  double cpu_total = 0, wall_total = 0;
+  double cpu_total = 0, wall_total = 0, polls_total = 0;
   for (auto _ : state) {
     pc::machine().reset();
     SilentKeyboardHost host;
@@ -45,21 +52,36 @@ void idle_for_three_seconds(benchmark::State& state, F wait_once) {
     cpu_total += process_cpu_seconds() - cpu0;
     wall_total += std::chrono::duration<double>(clock::now() - wall0).count();
     pc::machine().host = nullptr;
-    benchmark::DoNotOptimize(polls);
+    polls_total += static_cast<double>(polls);
   }
   state.counters["cpu_percent_of_core"] = wall_total > 0 ? 100.0 * cpu_total / wall_total : 0;
+  state.counters["polls_per_s"] = wall_total > 0 ? polls_total / wall_total : 0;
 }
 
-void BM_IdleKbhitLoop(benchmark::State& state) {
+// A program that reads nothing but kbhit: each call sleeps until a key
+// would come, up to a second.
+void BM_HeadlessIdleKbhitLoop(benchmark::State& state) {
   idle_for_three_seconds(state, [] { benchmark::DoNotOptimize(kbhit()); });
 }
-BENCHMARK(BM_IdleKbhitLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeadlessIdleKbhitLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_IdleGetchWait(benchmark::State& state) {
-  // getch's own loop, one slice at a time: the host is asked as getch asks.
-  idle_for_three_seconds(state, [] { pc::machine().wait_for_input(50); });
+// A program polling kbhit and reading the clock between, as a caret that
+// blinks on it does: each call sleeps until the next clock tick.
+void BM_HeadlessIdleKbhitClockLoop(benchmark::State& state) {
+  idle_for_three_seconds(state, [] {
+    REGS regs{};
+    regs.h.ah = 0x2C;
+    int86(0x21, &regs, &regs);
+    benchmark::DoNotOptimize(kbhit());
+  });
 }
-BENCHMARK(BM_IdleGetchWait)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeadlessIdleKbhitClockLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HeadlessIdleGetchWait(benchmark::State& state) {
+  // getch's own loop: the host is asked as getch asks, a second at a time.
+  idle_for_three_seconds(state, [] { pc::machine().wait_for_input(1000); });
+}
+BENCHMARK(BM_HeadlessIdleGetchWait)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One second of sound with a tone sounding throughout: how many times
 // faster than real time the synthesiser renders.

@@ -5,57 +5,20 @@
 // ratio of the medians of wall time; the processor time of each is shown
 // beside it.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/side_by_side.h"
-
-extern char** environ;
 
 namespace {
 
 const std::string build_dir = BUILD_DIR;
-
-struct Ran {
-  double wall_s = 0, cpu_s = 0;
-  int status = -1;
-};
-
-// Runs `args` in `dir` with its output thrown away.
-Ran run(const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  Ran ran;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    ran.status = status;
-    ran.cpu_s = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  }
-  ran.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  return ran;
-}
 
 void BM_InstallBothDisks(benchmark::State& state) {
   const std::string disk1 = build_dir + "/dist/DISK1", disk2 = build_dir + "/dist/DISK2";
@@ -73,7 +36,7 @@ void BM_InstallBothDisks(benchmark::State& state) {
   }
   const std::string target = scratch + "/C", copy = scratch + "/copy";
   auto fresh = [&](const std::string& dir) {
-    run({"/bin/rm", "-rf", dir}, scratch);
+    bench::run_to_end({"/bin/rm", "-rf", dir}, scratch);
     mkdir(dir.c_str(), 0755);
   };
   std::vector<double> install_wall, install_cpu, copy_wall, copy_cpu;
@@ -83,17 +46,19 @@ void BM_InstallBothDisks(benchmark::State& state) {
     fresh(target);
     fresh(copy);
     state.ResumeTiming();
-    const Ran install = run({build_dir + "/reelsmith-install", "--headless", "--keys", "keys.txt",
-                             "--drive=A=" + disk1 + "," + disk2, "--drive=C=C"},
-                            scratch);
-    const Ran cp = run({"/bin/cp", "-r", disk1 + "/.", disk2 + "/.", copy}, scratch);
+    const bench::Finished install =
+        bench::run_to_end({build_dir + "/reelsmith-install", "--headless", "--keys", "keys.txt",
+                           "--drive=A=" + disk1 + "," + disk2, "--drive=C=C"},
+                          scratch);
+    const bench::Finished cp =
+        bench::run_to_end({"/bin/cp", "-r", disk1 + "/.", disk2 + "/.", copy}, scratch);
     failed |= install.status != 0 || cp.status != 0;
     install_wall.push_back(install.wall_s);
     install_cpu.push_back(install.cpu_s);
     copy_wall.push_back(cp.wall_s);
     copy_cpu.push_back(cp.cpu_s);
   }
-  run({"/bin/rm", "-rf", scratch}, "/");
+  bench::run_to_end({"/bin/rm", "-rf", scratch}, "/");
   if (failed) {
     state.SkipWithError("the installer or cp failed");
     return;

@@ -28,16 +28,14 @@ void BM_EmulatedPass(benchmark::State& state) {
 }
 BENCHMARK(BM_EmulatedPass)->Unit(benchmark::kMillisecond);
 
-// Tone 1 in a headless run: 227 ms of PC time for what its passes cost.
-void BM_HeadlessToneOne(benchmark::State& state) {
+// The host's time for tone 1 in a headless run, where PC time does not
+// wait for the host's clock: what its counting passes cost the host.
+void BM_HeadlessToneOneHostTime(benchmark::State& state) {
   pc::machine().reset();
   calibrate_speed();
   for (auto _ : state) play_tone(tone_prompt);
-  const auto& s = pc::machine().pit_speaker.stretches();
-  if (!s.empty())
-    state.counters["pc_ms"] = static_cast<double>(s.back().close_us - s.back().open_us) / 1000.0;
 }
-BENCHMARK(BM_HeadlessToneOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessToneOneHostTime)->Unit(benchmark::kMillisecond);
 
 // A two-second tone on a paced host: its length on the host's clock minus
 // its length in PC time. The processor may run up to Pacer::max_lead
