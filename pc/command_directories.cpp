@@ -58,7 +58,7 @@ int cd_command(const Command& c, Output& out) {
     out.line(text::invalid_directory);
     return status_failed;
   }
-  drives().set_directory(where.drive, where.components);
+  drives().set_directory(where.drive, where.components, where.through_link);
   return status_done;
 }
 

@@ -61,9 +61,9 @@ bool inside(const std::string& root, const std::string& path) {
 }
 
 // Finds `part` in `dir`: the exact spelling first, else the first entry
-// (in sorted order) that matches it ignoring case. Empty when none does.
-std::string find_entry(const std::string& dir, const std::string& part) {
-  struct stat st;
+// (in sorted order) that matches it ignoring case; `st` receives what
+// lstat says of it. Empty when none does.
+std::string find_entry(const std::string& dir, const std::string& part, struct stat& st) {
   std::string exact = join(dir, {part});
   if (lstat(exact.c_str(), &st) == 0) return part;
   DIR* d = opendir(dir.c_str());
@@ -77,6 +77,7 @@ std::string find_entry(const std::string& dir, const std::string& part) {
   closedir(d);
   if (matches.empty()) return {};
   std::sort(matches.begin(), matches.end());
+  if (lstat(join(dir, {matches.front()}).c_str(), &st) != 0) return {};
   return matches.front();
 }
 
@@ -93,6 +94,7 @@ void DosDrives::reset(const std::map<char, std::string>& mounts) {
   current_ = 'C';
   roots_.clear();
   directories_.clear();
+  directory_through_link_.clear();
   for (FloppyView& view : floppy_views_) view = FloppyView{};
   for (const auto& [letter, dir] : mounts) {
     const char drive = dos_upper(letter);
@@ -134,6 +136,7 @@ DosDrives::FloppyView* DosDrives::floppy(char letter) {
   view.readable = d.has_disk && (d.host_dir.empty() || is_directory(view.root));
   if (!view.readable) view.root.clear();
   directories_.erase(letter);
+  directory_through_link_.erase(letter);
   return &view;
 }
 
@@ -198,10 +201,17 @@ const std::vector<std::string>& DosDrives::directory(char letter) {
   return directories_[drive];
 }
 
-void DosDrives::set_directory(char letter, const std::vector<std::string>& components) {
+bool DosDrives::directory_through_link(char letter) {
+  const char drive = letter == 0 ? current_ : dos_upper(letter);
+  auto it = directory_through_link_.find(drive);
+  return it != directory_through_link_.end() && it->second;
+}
+
+void DosDrives::set_directory(char letter, const std::vector<std::string>& components, bool through_link) {
   const char drive = letter == 0 ? current_ : dos_upper(letter);
   if (is_floppy(drive)) floppy(drive);
   directories_[drive] = components;
+  directory_through_link_[drive] = through_link;
 }
 
 namespace {
@@ -241,17 +251,27 @@ std::vector<std::string> split_components(const std::string& rest, bool& absolut
   return parts;
 }
 
+// What a walk saw on its way: whether it went through a link (or may
+// have: it starts from a current directory reached through one), and what
+// lstat said of the path's last part when that was an entry it found.
+struct Walk {
+  bool through_link = false;
+  bool last_found = false;
+  struct stat found {};
+};
+
 // Walks `parts` from `components` on the drive rooted at `root` (empty: a
 // disk without files), finding each existing entry's host spelling. Every
 // part but the last must be an existing directory; `last_exists` says
 // whether the last one is there. 0 or an errno value.
 int walk_components(const std::string& root, const std::vector<std::string>& parts,
-                    std::vector<std::string>& components, bool& last_exists) {
+                    std::vector<std::string>& components, bool& last_exists, Walk& walk) {
   last_exists = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     const bool last = i + 1 == parts.size();
     if (part.empty()) return ENOENT;
+    walk.last_found = false;
     if (part == ".") continue;
     if (part == "..") {
       if (!components.empty()) components.pop_back();
@@ -260,7 +280,8 @@ int walk_components(const std::string& root, const std::vector<std::string>& par
     if (!valid_component(part)) return EINVAL;
     // A disk without files has nothing to find: only a new name in its
     // root can be asked for.
-    const std::string entry = root.empty() ? std::string() : find_entry(join(root, components), part);
+    const std::string entry =
+        root.empty() ? std::string() : find_entry(join(root, components), part, walk.found);
     if (entry.empty()) {
       if (!last || (root.empty() && !components.empty())) return ENOENT;
       components.push_back(part);
@@ -268,9 +289,12 @@ int walk_components(const std::string& root, const std::vector<std::string>& par
       return 0;
     }
     components.push_back(entry);
+    walk.last_found = true;
+    const bool link = S_ISLNK(walk.found.st_mode);
+    walk.through_link |= link;
     if (!last) {
-      struct stat st;
-      if (stat(join(root, components).c_str(), &st) != 0) return EACCES;  // a dangling link
+      struct stat st = walk.found;
+      if (link && stat(join(root, components).c_str(), &st) != 0) return EACCES;  // a dangling link
       if (!S_ISDIR(st.st_mode)) return ENOENT;
     }
   }
@@ -279,8 +303,21 @@ int walk_components(const std::string& root, const std::vector<std::string>& par
 
 // Whatever exists of the path must lie inside the drive once links are
 // followed; an entry that is a link to nowhere is refused too. Fills in
-// whether the path exists and is a directory.
-int confine(const std::string& root, bool last_exists, DosLocation& location) {
+// whether the path exists and is a directory. A walk that went through no
+// link has the path as it stands: the drive's canonical root with real
+// entries joined to it, inside the drive, and what lstat said of its last
+// part is what it is (a path that ends in the directory the walk started
+// from, or in "." or "..", is asked for).
+int confine(const std::string& root, bool last_exists, const Walk& walk, DosLocation& location) {
+  location.through_link = walk.through_link;
+  if (!walk.through_link) {
+    if (!last_exists) return 0;
+    struct stat st = walk.found;
+    if (!walk.last_found && stat(location.host_path.c_str(), &st) != 0) return ENOENT;
+    location.exists = true;
+    location.is_directory = S_ISDIR(st.st_mode);
+    return 0;
+  }
   if (!last_exists) {
     const std::vector<std::string> parent(location.components.begin(), location.components.end() - 1);
     const std::string real = canonical(join(root, parent));
@@ -314,7 +351,9 @@ int DosDrives::resolve(const char* name, DosLocation& location) {
   const std::vector<std::string> parts = split_components(rest, absolute);
   std::vector<std::string> components = absolute ? std::vector<std::string>{} : directory(drive);
   bool last_exists = true;
-  if (const int error = walk_components(root, parts, components, last_exists)) return error;
+  Walk walk;
+  walk.through_link = !absolute && directory_through_link(drive);
+  if (const int error = walk_components(root, parts, components, last_exists, walk)) return error;
   location.components = std::move(components);
   if (root.empty()) {
     location.read_only = true;
@@ -324,7 +363,7 @@ int DosDrives::resolve(const char* name, DosLocation& location) {
   }
   if (is_floppy(drive) && floppy(drive)->image) location.read_only = location.write_protected = true;
   location.host_path = join(root, location.components);
-  return confine(root, last_exists, location);
+  return confine(root, last_exists, walk, location);
 }
 
 }  // namespace pc

@@ -30,6 +30,9 @@ struct DosLocation {
   // For a file written on a floppy disk: the bytes the disk has free
   // (dos_fopen fills it in); -1: as many as the host gives.
   long long free_bytes = -1;
+  // Whether the way to the host path went through a link (or may have):
+  // host_path is then not the canonical path of what it names.
+  bool through_link = true;
 };
 
 // The label and serial number of a drive's disk, as DIR and VOL show them.
@@ -90,7 +93,9 @@ class DosDrives {
   // The current directory of `letter` (0: the current drive), below its
   // root. A disk change puts a floppy drive's back at its root.
   const std::vector<std::string>& directory(char letter);
-  void set_directory(char letter, const std::vector<std::string>& components);
+  // `through_link`: whether the way to the directory went through a link
+  // (DosLocation::through_link), so that names found from it are resolved.
+  void set_directory(char letter, const std::vector<std::string>& components, bool through_link = true);
 
  private:
   // What DOS last saw of a floppy drive's disk.
@@ -112,6 +117,8 @@ class DosDrives {
   char current_ = 'C';
   std::map<char, std::string> roots_;
   std::map<char, std::vector<std::string>> directories_;
+  std::map<char, bool> directory_through_link_;  // none: the root, no link
+  bool directory_through_link(char letter);
   FloppyView floppy_views_[2];
 };
 

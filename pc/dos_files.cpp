@@ -158,7 +158,7 @@ int dos_chdir(const char* name) {
   pc::DosLocation where;
   if (int err = drives().resolve(name, where)) return failed(err, -1);
   if (!where.exists || !where.is_directory) return failed(ENOENT, -1);
-  drives().set_directory(where.drive, where.components);
+  drives().set_directory(where.drive, where.components, where.through_link);
   return 0;
 }
 

@@ -82,6 +82,55 @@ TEST_F(DosNames, ResolveOntoTheDrive) {
   }
 }
 
+// What a name is (a file, a directory, nothing), whether the way to it
+// went through a link, and names relative to a current directory that was
+// itself reached through a link or not.
+TEST_F(DosNames, WhatNamesAreFromEveryCurrentDirectory) {
+  const struct {
+    const char* directory;
+    const char* name;
+    int error;
+    bool exists, is_directory;
+  } cases[] = {
+      {"\\", "PAL1", 0, true, false},
+      {"\\", "SUB", 0, true, true},
+      {"\\", "SUB\\.", 0, true, true},
+      {"\\", "SUB\\..", 0, true, true},
+      {"\\", "", 0, true, true},
+      {"\\", "INLINK", 0, true, true},
+      {"\\", "NEW", 0, false, false},
+      {"\\SUB", "inner.txt", 0, true, false},
+      {"\\SUB", "", 0, true, true},
+      {"\\SUB", "..\\PAL1", 0, true, false},
+      {"\\SUB", "..\\LEAK", EACCES, false, false},
+      {"\\SUB", "..\\OUT\\SECRET", EACCES, false, false},
+      {"\\SUB", "NEW", 0, false, false},
+      {"\\INLINK", "inner.txt", 0, true, false},
+      {"\\INLINK", "", 0, true, true},
+      {"\\INLINK", "..\\PAL1", 0, true, false},
+      {"\\INLINK", "..\\LEAK", EACCES, false, false},
+      {"\\INLINK", "NEW", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.directory) + " then " + c.name);
+    ASSERT_EQ(dos_chdir(c.directory), 0);
+    pc::DosLocation where;
+    EXPECT_EQ(pc::machine().dos.drives.resolve(c.name, where), c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(where.exists, c.exists);
+    EXPECT_EQ(where.is_directory, c.is_directory);
+  }
+  ASSERT_EQ(dos_chdir("\\"), 0);
+  pc::DosLocation where;
+  ASSERT_EQ(pc::machine().dos.drives.resolve("SUB\\inner.txt", where), 0);
+  EXPECT_FALSE(where.through_link);
+  ASSERT_EQ(pc::machine().dos.drives.resolve("INLINK\\inner.txt", where), 0);
+  EXPECT_TRUE(where.through_link);
+  ASSERT_EQ(dos_chdir("INLINK"), 0);
+  ASSERT_EQ(pc::machine().dos.drives.resolve("inner.txt", where), 0);
+  EXPECT_TRUE(where.through_link) << "the current directory was reached through a link";
+}
+
 TEST_F(DosNames, EscapesCannotBeOpenedOrCreated) {
   for (const char* name : {"OUT\\SECRET", "LEAK", "DANGLE"}) {
     SCOPED_TRACE(name);
