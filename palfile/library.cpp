@@ -3,6 +3,7 @@
 // copy is bounded by its destination, whatever the file holds.
 #include "palfile/library.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +228,30 @@ void LibraryCheck::feed(unsigned char c) {
   ++line_number;
 }
 
+void LibraryCheck::feed(const unsigned char* text, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (stopped || (faulty && !report)) return;
+    // The characters before the next line end or end-of-data byte go into
+    // the line as feed(c) puts them there, in one piece.
+    size_t run = 0;
+    while (i + run < n && text[i + run] != '\n' && text[i + run] != end_of_data) ++run;
+    if (run == 0) {
+      feed(text[i++]);
+      continue;
+    }
+    const size_t room = length < longest_line ? static_cast<size_t>(longest_line - length) : 0;
+    std::memcpy(line + length, text + i, std::min(run, room));
+    if (run > room && !report) {
+      length += static_cast<int>(room);
+      faulty = true;  // feed(c) stops at the first character past the longest line
+      return;
+    }
+    length = static_cast<int>(std::min<size_t>(static_cast<size_t>(length) + run, 1u << 30));
+    i += run;
+  }
+}
+
 void LibraryCheck::finish() {
   if (stopped) return;
   if (length != 0) fault(line_number, "the last line has no line end");
@@ -244,7 +269,7 @@ bool LibraryCheck::well_formed() const { return !faulty && length == 0 && stage 
 
 bool library_well_formed(const unsigned char* text, size_t length) {
   LibraryCheck check;
-  for (size_t i = 0; i < length && !check.faulty; ++i) check.feed(text[i]);
+  check.feed(text, length);
   return check.well_formed();
 }
 

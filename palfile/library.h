@@ -75,6 +75,8 @@ int16_t read_library_file(const char* path);
 // call finish() after the last character to hear about the end of the data.
 struct LibraryCheck {
   void feed(unsigned char c);
+  // The same as feeding the `n` characters one at a time.
+  void feed(const unsigned char* text, size_t n);
   void finish();
   // True when the characters fed so far are a well-formed library file.
   bool well_formed() const;

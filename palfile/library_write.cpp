@@ -39,7 +39,7 @@ int16_t examine_library(const char* path) {
     unsigned char chunk[4096];
     size_t got = 0;
     while (!check.faulty && (got = std::fread(chunk, 1, sizeof chunk, library_file)) > 0)
-      for (size_t i = 0; i < got && !check.faulty; ++i) check.feed(chunk[i]);
+      check.feed(chunk, got);
     usable = check.well_formed();
   }
   std::fclose(library_file);

@@ -138,8 +138,10 @@ class ReadStream : public DosStream {
       if (!held_cr_ && !ended_ && raw_pos_ < raw_len_) {
         const unsigned char* from = raw_.data() + raw_pos_;
         const size_t most = std::min(size - out, raw_len_ - raw_pos_);
-        size_t n = 0;
-        while (n < most && from[n] != '\r' && from[n] != end_of_text) ++n;
+        const void* cr = std::memchr(from, '\r', most);
+        size_t n = cr ? static_cast<size_t>(static_cast<const unsigned char*>(cr) - from) : most;
+        if (const void* end = std::memchr(from, end_of_text, n))
+          n = static_cast<size_t>(static_cast<const unsigned char*>(end) - from);
         if (n > 0) {
           std::memcpy(buffer + out, from, n);
           out += n;

@@ -154,6 +154,49 @@ TEST(LibraryCheck, EveryFaultWithItsLine) {
   }
 }
 
+// Characters fed in pieces of any size give the check the same state and
+// the same faults as fed one at a time, with and without a reporter.
+TEST(LibraryCheck, FedInPiecesAsOneAtATime) {
+  const std::string header = " Register      Hue        Bright        Sat\n" + std::string(44, '=') + "\n";
+  const std::string texts[] = {
+      record("A") + record("B"),
+      "Palette descriptor: A\n" + header + std::string(200, 'x') + "\n" + register_line(1, 0, 0, 0) + "end\n",
+      record("A") + "Palette \xff descriptor: B\n" + record("C"),
+      record("A") + std::string(79, 'y') + "\n" + std::string(80, 'z') + "\nend\n",
+      "no newline at all" + std::string(100, 'q'),
+      "",
+  };
+  auto state_of = [](const LibraryCheck& c, const std::string& faults) {
+    return std::to_string(c.stage) + "/" + std::to_string(c.records) + "/" + std::to_string(c.faulty) + "/" +
+           std::to_string(c.stopped) + "/" + std::to_string(c.length) + "/" + std::to_string(c.line_number) +
+           "/" + std::string(c.line, static_cast<size_t>(std::min(c.length, 79))) + "/" + faults;
+  };
+  for (const std::string& text : texts)
+    for (bool reporting : {false, true})
+      for (size_t piece : {size_t{1}, size_t{3}, size_t{64}, size_t{100000}}) {
+        SCOPED_TRACE(text.substr(0, 30) + (reporting ? " reporting" : "") + " in pieces of " +
+                     std::to_string(piece));
+        std::string by_char, by_piece;
+        auto reporter = [](void* context, int32_t line, const char* what) {
+          *static_cast<std::string*>(context) += std::to_string(line) + what + ";";
+        };
+        LibraryCheck one, many;
+        if (reporting) {
+          one.report = many.report = reporter;
+          one.report_context = &by_char;
+          many.report_context = &by_piece;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        for (size_t i = 0; i < text.size(); ++i) one.feed(bytes[i]);
+        for (size_t i = 0; i < text.size(); i += piece)
+          many.feed(bytes + i, std::min(piece, text.size() - i));
+        one.finish();
+        many.finish();
+        EXPECT_EQ(state_of(many, by_piece), state_of(one, by_char));
+        EXPECT_EQ(many.well_formed(), one.well_formed());
+      }
+}
+
 TEST(LibraryScan, DescriptorsInFileOrder) {
   hold(record("WARM TONES") + record("  SPACED OUT  ") + record(std::string(32, 'M')) +
        record(std::string(40, 'L')));
@@ -284,6 +327,90 @@ TEST(LibraryScan, RegisterLinesReadAsTheLoadReadsThem) {
       EXPECT_EQ(std::signbit(l), std::signbit(c.l));
       EXPECT_EQ(std::signbit(s), std::signbit(c.s));
     }
+  }
+}
+
+// The register number is read as the DOS C library's "%2d" reads it:
+// every start of a line against sscanf itself.
+TEST(LibraryScan, RegisterNumbersReadAsScanfReadsThem) {
+  const char* starts[] = {"   1",
+                          "  15",
+                          " 07",
+                          "12",
+                          "123",
+                          "-1",
+                          "+7",
+                          "- 1",
+                          "-",
+                          "+",
+                          "",
+                          "  ",
+                          "x1",
+                          "\t9",
+                          "\v3",
+                          " -12",
+                          "1-",
+                          "0",
+                          "00",
+                          "+0",
+                          "-0",
+                          "9x",
+                          "\xff"
+                          "1"};
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    // The values begin at the fifth character whatever the number took.
+    std::string line = std::string(start) + "    ";
+    line = line.substr(0, std::max<size_t>(4, std::strlen(start))) + " 0.5 0.5 0.5";
+    int scanned = 0;
+    const bool by_scanf = std::sscanf(line.c_str(), "%2d", &scanned) == 1;
+    char reason[80];
+    const char* fault = register_line_fault(line.c_str(), reason);
+    if (!by_scanf) {
+      ASSERT_NE(fault, nullptr);
+      EXPECT_STREQ(fault, "no register number at its start");
+      continue;
+    }
+    int16_t r = -9;
+    float h, l, s;
+    const bool in_range = scanned >= 0 && scanned <= 15;
+    EXPECT_EQ(parse_register_line(line.c_str(), &r, &h, &l, &s) == 0, in_range) << line;
+    if (in_range) {
+      EXPECT_EQ(r, scanned);
+    }
+  }
+}
+
+// Decimal numbers give the float the host's conversion gives for the same
+// characters: every value the save writes (0.00000 to 9.99999), and random
+// ones of one to nine digits, a point anywhere, either sign, an exponent.
+TEST(LibraryScan, DecimalsReadAsTheConversionReadsThem) {
+  char text[40];
+  auto check = [&] {
+    float mine = -7.0f;
+    ASSERT_GT(read_decimal(text, &mine), 0) << text;
+    float want = std::strtof(text, nullptr);
+    if (want == 0.0f) want = 0.0f;
+    ASSERT_EQ(mine, want) << text;
+    ASSERT_EQ(std::signbit(mine), std::signbit(want)) << text;
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    std::snprintf(text, sizeof text, "%d.%05d", i / 100000, i % 100000);
+    check();
+  }
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(next() % 9), point = static_cast<int>(next() % (digits + 1));
+    std::string t = next() % 4 == 0 ? "-" : (next() % 4 == 0 ? "+" : "");
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += static_cast<char>('0' + next() % 10);
+    }
+    if (point == digits && next() % 2) t += '.';
+    if (next() % 8 == 0) t += "e" + std::to_string(static_cast<int>(next() % 20) - 10);
+    std::snprintf(text, sizeof text, "%s", t.c_str());
+    check();
   }
 }
 
