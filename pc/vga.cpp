@@ -156,6 +156,7 @@ void Vga::recompute_masks() {
     for (int p = 0; p < 4; ++p)
       if (map_mask_ == (1 << p)) one_plane_ = p;
   }
+  short_runs_ = one_plane_ >= 0;
 }
 
 uint8_t Vga::port_in(uint16_t port) {

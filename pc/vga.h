@@ -51,14 +51,14 @@ class Vga {
   // Equivalent to a cpu_read and a cpu_write of each byte in turn (from
   // `from`, or `value` each time) at consecutive offsets.
   void cpu_copy_after_reads(uint16_t offset, const uint8_t* from, uint32_t count) {
-    if (one_plane_ >= 0 && count - 1 < short_run && count <= plane_bytes - offset) {
+    if (short_runs_ && count - 1 < short_run && count <= plane_bytes - offset) {
       short_run_after_reads<false>(offset, from, 0, count);
       return;
     }
     copy_after_reads_in_bulk(offset, from, count);
   }
   void cpu_fill_after_reads(uint16_t offset, uint8_t value, uint32_t count) {
-    if (one_plane_ >= 0 && count - 1 < short_run && count <= plane_bytes - offset) {
+    if (short_runs_ && count - 1 < short_run && count <= plane_bytes - offset) {
       short_run_after_reads<true>(offset, nullptr, value, count);
       return;
     }
@@ -208,6 +208,7 @@ class Vga {
   // The plane that plain writes reach when the map mask enables exactly one
   // and the bit mask all eight pixels; -1 otherwise.
   int one_plane_ = -1;
+  bool short_runs_ = false;  // one_plane_ is a plane
 
   bool attribute_flip_flop_data_ = false;
   uint8_t attribute_index_ = 0;
