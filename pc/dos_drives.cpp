@@ -36,8 +36,11 @@ bool upper_equal(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Characters DOS refuses in a name component.
+// Characters DOS refuses in a name component. A name may not begin with a
+// dot: "." and ".." are the only such entries, and the walk takes them
+// before it gets here.
 bool valid_component(const std::string& part) {
+  if (!part.empty() && part[0] == '.') return false;
   for (unsigned char c : part) {
     if (c < 32 || std::strchr("*?<>|\":", c)) return false;
   }

@@ -69,6 +69,10 @@ TEST_F(DosNames, ResolveOntoTheDrive) {
       {"A*B", EINVAL, nullptr, false},
       {"A?", EINVAL, nullptr, false},
       {"TAB\tNAME", EINVAL, nullptr, false},
+      {".FOO", EINVAL, nullptr, false},
+      {"SUB\\.HIDDEN", EINVAL, nullptr, false},
+      {"...", EINVAL, nullptr, false},
+      {"..\\.PAL", EINVAL, nullptr, false},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,6 +306,7 @@ const CallCase calls[] = {
     {"mkdir on an empty floppy drive", [] { return dos_mkdir("A:\\NEW"); }, EACCES},
     {"mkdir with no name", [] { return dos_mkdir(""); }, ENOENT},
     {"mkdir a name with a wildcard", [] { return dos_mkdir("A*B"); }, EINVAL},
+    {"mkdir a name that begins with a dot", [] { return dos_mkdir(".NEW"); }, EINVAL},
     {"rmdir an empty directory", [] { return dos_rmdir("EMPTY"); }, 0},
     {"rmdir a directory with files", [] { return dos_rmdir("SUB"); }, EACCES},
     {"rmdir the root", [] { return dos_rmdir("\\"); }, EACCES},
@@ -331,6 +336,7 @@ const CallCase calls[] = {
     {"fopen with an update mode", [] { return open_call("PAL1", "r+"); }, EINVAL},
     {"fopen with no mode", [] { return open_call("PAL1", ""); }, EINVAL},
     {"fopen a name with a wildcard", [] { return open_call("PAL?", "rt"); }, EINVAL},
+    {"fopen wt a name that begins with a dot", [] { return open_call(".PAL", "wt"); }, EINVAL},
 };
 
 void PrintTo(const CallCase& c, std::ostream* os) { *os << c.label; }
