@@ -8,6 +8,7 @@
 #include "pc/command_texts.h"
 #include "pc/commands.h"
 #include "pc/dos_case.h"
+#include "pc/dos_devices.h"
 #include "pc/dos_directory.h"
 #include "pc/dos_env.h"
 #include "pc/dos_files.h"
@@ -154,6 +155,15 @@ bool file_exists(const std::string& name) {
     for (const DosEntry& e : dos_directory_entries(drives().root(dir.drive), dir.host_path))
       if (!e.is_directory && dos_fields_match(pattern, e.fields)) return true;
     return false;
+  }
+  // A device is there wherever its directory is: "IF EXIST SUB\NUL" asks
+  // whether SUB is a directory.
+  if (dos_device_of(name) != DosDevice::none) {
+    const std::string directory = dos_directory_part(name);
+    DosLocation dir;
+    return drives().ready(drive_of(name)) &&
+           (directory.empty() ||
+            (drives().resolve(directory.c_str(), dir) == 0 && dir.exists && dir.is_directory));
   }
   DosLocation where;
   return drives().ready(drive_of(name)) && drives().resolve(name.c_str(), where) == 0 && where.exists &&

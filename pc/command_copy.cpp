@@ -11,6 +11,7 @@
 #include "pc/command_texts.h"
 #include "pc/commands.h"
 #include "pc/dos_case.h"
+#include "pc/dos_devices.h"
 #include "pc/dos_directory.h"
 #include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
@@ -49,15 +50,18 @@ std::string writing_message(int error) { return is_denied(error) ? text::access_
 // when it was opened (it changed while it was copied).
 constexpr int source_fault = -1;
 
+// A device has no size: COPY reads it to its end (CON: until Ctrl-Z).
+constexpr long to_the_end = -1;
+
 // Copies the `size` bytes of `from` into `to`: 0 when they all arrived,
 // source_fault, or the errno of the write that failed.
 int copy_bytes(FILE* from, FILE* to, long size) {
   std::vector<char> chunk(copy_chunk_bytes);
-  for (long left = size; left > 0;) {
+  for (long left = size == to_the_end ? LONG_MAX : size; left > 0;) {
     const size_t want = left < static_cast<long>(chunk.size()) ? static_cast<size_t>(left) : chunk.size();
     const size_t n = std::fread(chunk.data(), 1, want, from);
     if (n > 0 && std::fwrite(chunk.data(), 1, n, to) != n) return errno ? errno : EIO;
-    if (n < want) return source_fault;
+    if (n < want) return size == to_the_end && !std::ferror(from) ? 0 : source_fault;
     left -= static_cast<long>(n);
   }
   char more;
@@ -104,13 +108,20 @@ std::string copy_into(const std::vector<std::string>& source_names, const std::s
     sources.emplace_back(dos_fopen(name.c_str(), "rb"));
     if (!sources.back()) return formatted(text::file_not_found_format, dos_upper(name));
     // What the copy must hold: the source as it is now.
-    sizes.push_back(dos_filelength(sources.back().get()));
+    sizes.push_back(dos_device_of(name) != DosDevice::none ? to_the_end
+                                                           : dos_filelength(sources.back().get()));
   }
+  // No printer or serial line is connected: DOS's critical error, answered
+  // with Fail.
+  if (dos_device_of(target_name) == DosDevice::unattached)
+    return formatted(text::write_fault_device_format, dos_device_name(target_name));
   DosFile to(dos_fopen(target_name.c_str(), "wb"));
   if (!to) return creation_message(errno);
   errno = 0;
   for (size_t i = 0; i < sources.size(); ++i) {
-    const int error = sizes[i] < 0 ? source_fault : copy_bytes(sources[i].get(), to.get(), sizes[i]);
+    const int error = sizes[i] < 0 && sizes[i] != to_the_end
+                          ? source_fault
+                          : copy_bytes(sources[i].get(), to.get(), sizes[i]);
     sources[i].close();
     if (error == 0) continue;
     machine().dos.files.abandon(to.get());
@@ -138,6 +149,34 @@ int copy_one(const std::string& source_name, std::string target_name, Output& ou
   std::string message = resolve_target(target_name, source.components.back(), target);
   if (!message.empty()) return failed(message);
   if (target.exists && real_path(target) == real_path(source)) return failed(text::onto_itself);
+  message = copy_into({source_name}, target_name);
+  if (!message.empty()) return failed(message);
+  out.line(formatted(text::copied_format, 1));
+  return status_done;
+}
+
+// COPY from a device or onto one: CON's typed lines until Ctrl-Z, or NUL's
+// nothing, into a file; a file onto the screen or into nowhere.
+int copy_device(const std::string& source_name, std::string target_name, Output& out) {
+  auto failed = [&](const std::string& message) {
+    out.line(message);
+    out.line(formatted(text::copied_format, 0));
+    return status_failed;
+  };
+  const DosDevice from = dos_device_of(source_name);
+  if (from == DosDevice::unattached)
+    return failed(formatted(text::file_not_found_format, dos_upper(source_name)));
+  if (from != DosDevice::none && target_name.empty()) return failed(text::onto_itself);
+  std::string message;
+  if (from == DosDevice::none) {
+    DosLocation source;
+    if (drives().resolve(source_name.c_str(), source) != 0 || !is_plain_file(source))
+      return failed(formatted(text::file_not_found_format, dos_upper(source_name)));
+  } else if (dos_device_of(target_name) == DosDevice::none) {
+    DosLocation target;
+    message = resolve_target(target_name, dos_device_name(source_name), target);
+    if (!message.empty()) return failed(message);
+  }
   message = copy_into({source_name}, target_name);
   if (!message.empty()) return failed(message);
   out.line(formatted(text::copied_format, 1));
@@ -187,7 +226,8 @@ int copy_many(const std::string& source_name, bool whole_directory, const std::s
   if (renaming && !dos_pattern_fields(to.pattern, new_names)) return failed(text::creation_error, 0);
   DosLocation target;
   if (!drives().ready(drive_of(target_name))) return failed(missing_drive_message(drive_of(target_name)), 0);
-  if (!renaming) {
+  // A device takes the files one after another, as one file does.
+  if (!renaming && dos_device_of(target_name) == DosDevice::none) {
     if (const int error = drives().resolve(target_name.c_str(), target))
       return failed(creation_message(error), 0);
   }
@@ -281,6 +321,8 @@ int copy_command(const Command& c, Output& out) {
                          source.is_directory && !has_wildcards(source_name);
   if (directory || has_wildcards(split_pattern(source_name).pattern))
     return copy_many(source_name, directory, target_name, out);
+  if (dos_device_of(source_name) != DosDevice::none || dos_device_of(target_name) != DosDevice::none)
+    return copy_device(source_name, target_name, out);
   return copy_one(source_name, target_name, out);
 }
 

@@ -11,6 +11,7 @@
 #include "pc/command_texts.h"
 #include "pc/commands.h"
 #include "pc/dos_case.h"
+#include "pc/dos_devices.h"
 #include "pc/dos_env.h"
 #include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
@@ -96,17 +97,10 @@ bool parse_redirections(const std::string& line, ParsedLine& parsed, const char*
   return true;
 }
 
-// The redirection names of DOS's devices: the screen and nowhere.
-bool names_device(const std::string& name, const char* device) {
-  std::string n = dos_upper(name);
-  if (!n.empty() && n.back() == ':') n.pop_back();
-  return n == device;
-}
-
 int run_parsed(const ParsedLine& parsed) {
+  // CON as input is the keyboard itself; NUL gives nothing to read.
   DosFile input;
-  if (!parsed.input_name.empty() && !names_device(parsed.input_name, "NUL") &&
-      !names_device(parsed.input_name, "CON")) {
+  if (!parsed.input_name.empty() && dos_device_of(parsed.input_name) != DosDevice::con) {
     input = DosFile(dos_fopen(parsed.input_name.c_str(), "rt"));
     if (!input) {
       complain(formatted(text::file_not_found_format, dos_upper(parsed.input_name)));
@@ -118,9 +112,15 @@ int run_parsed(const ParsedLine& parsed) {
   // new contents replace the old ones when it is closed.
   DosFile output;
   Output out = Output::to_screen();
-  if (names_device(parsed.output_name, "NUL")) {
+  const DosDevice device = parsed.output_name.empty() ? DosDevice::con : dos_device_of(parsed.output_name);
+  if (device == DosDevice::nul) {
     out = Output();
-  } else if (!parsed.output_name.empty() && !names_device(parsed.output_name, "CON")) {
+  } else if (device == DosDevice::unattached) {
+    // No printer or serial line is connected: DOS's critical error,
+    // answered with Fail.
+    complain(formatted(text::write_fault_device_format, dos_device_name(parsed.output_name)));
+    return status_failed;
+  } else if (device == DosDevice::none) {
     output = DosFile(dos_fopen(parsed.output_name.c_str(), parsed.append ? "at" : "wt"));
     if (!output) {
       complain(text::creation_error);

@@ -15,6 +15,8 @@ constexpr const char* creation_error = "File creation error";
 constexpr const char* access_denied = "Access denied";
 constexpr const char* disk_full = "Insufficient disk space";
 constexpr const char* read_fault_format = "Read fault error reading drive %c";
+// A device with nothing connected to it (PRN, AUX, COMn, LPTn).
+constexpr const char* write_fault_device_format = "Write fault error writing device %s";
 constexpr const char* syntax_error = "Syntax error";
 constexpr const char* parameter_missing = "Required parameter missing";
 constexpr const char* too_many_format = "Too many parameters - %s";

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "pc/dos_devices.h"
+
 namespace pc {
 namespace {
 
@@ -32,6 +34,8 @@ std::vector<DosEntry> dos_directory_entries(const std::string& root, const std::
   for (const std::string& host_name : names) {
     DosEntry entry;
     if (!dos_name_fields(host_name, entry.fields)) continue;
+    // A host file named as a device cannot be reached: DOS opens the device.
+    if (dos_device_component(host_name) != DosDevice::none) continue;
     entry.name = dos_name_text(entry.fields);
     if (seen.count(entry.name)) continue;
     const std::string path = host_dir + "/" + host_name;

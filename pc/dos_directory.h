@@ -1,7 +1,8 @@
 // What DOS sees of a directory on a drive: its files and subdirectories
 // that have 8.3 names, in name order, with their sizes and times. Host
-// entries that DOS cannot have (longer names, named pipes, devices, links
-// that lead out of the drive or nowhere) are not among them.
+// entries that DOS cannot have (longer names, names of DOS's devices such
+// as CON or PRN.TXT, named pipes, devices, links that lead out of the drive
+// or nowhere) are not among them.
 #pragma once
 #include <cstdint>
 #include <ctime>

@@ -18,6 +18,7 @@
 
 #include "pc/disk_image.h"
 #include "pc/dos_case.h"
+#include "pc/dos_devices.h"
 #include "pc/floppy.h"
 #include "pc/floppy_space.h"
 #include "pc/host_paths.h"
@@ -281,6 +282,9 @@ int walk_components(const std::string& root, const std::vector<std::string>& par
       continue;
     }
     if (!valid_component(part)) return EINVAL;
+    // A device name is no directory on the way, nor a file or directory to
+    // make or remove at the end: the device stands there.
+    if (dos_device_component(part) != DosDevice::none) return last ? EACCES : ENOENT;
     // A disk without files has nothing to find: only a new name in its
     // root can be asked for.
     const std::string entry =

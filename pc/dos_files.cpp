@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pc/dos_case.h"
+#include "pc/dos_devices.h"
 #include "pc/dos_errors.h"
 #include "pc/dos_memory.h"
 #include "pc/floppy_space.h"
@@ -37,6 +38,21 @@ void report(const char* op, const char* name) {
   pc::machine().observers.each([&](pc::MachineObserver& m) { m.file_opened(o, n); });
 }
 
+// A device opens wherever its name stands, as long as the directories
+// before it are there (DOS's "IF EXIST DIR\NUL" asks that).
+FILE* open_device(const char* name, pc::DosDevice device, bool writing, bool text) {
+  const std::string directory = pc::dos_directory_part(name);
+  if (!directory.empty()) {
+    pc::DosLocation where;
+    if (int err = drives().resolve(directory.c_str(), where)) return failed(err);
+    if (!where.exists || !where.is_directory) return failed(ENOENT);
+  }
+  FILE* f = pc::machine().dos.files.open_device(device, writing, text);
+  if (!f) return failed(errno);
+  report("open", name);
+  return f;
+}
+
 }  // namespace
 
 FILE* dos_fopen(const char* name, const char* mode) {
@@ -51,6 +67,8 @@ FILE* dos_fopen(const char* name, const char* mode) {
     }
   }
   if (kind != 'r' && kind != 'w' && kind != 'a') return failed(EINVAL);
+  if (const pc::DosDevice device = pc::dos_device_of(name); device != pc::DosDevice::none)
+    return open_device(name, device, kind != 'r', text);
   pc::DosLocation where;
   if (int err = drives().resolve(name, where)) return failed(err);
   // A directory is no file to open.

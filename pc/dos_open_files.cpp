@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/dos_errors.h"
+#include "pc/dos_stdio.h"
 #include "pc/dos_temporaries.h"
 #include "pc/floppy_space.h"
 
@@ -557,6 +558,57 @@ class WriteStream : public DosStream {
   DosFileStamp expected_;
 };
 
+// A character device: NUL, or CON, the keyboard's typed lines and the
+// screen. Seeking does nothing and its length is 0, as DOS has them.
+class DeviceStream : public DosStream {
+ public:
+  DeviceStream(bool console, bool text) : console_(console), text_(text) {}
+
+  ssize_t read(char* buffer, size_t size) override {
+    if (!console_ || size == 0) return 0;
+    if (!text_) return read_binary(buffer, size);
+    return read_typed_lines(typed_, buffer, size);
+  }
+  ssize_t write(const char* buffer, size_t size) override {
+    if (console_) write_console(buffer, size);
+    return static_cast<ssize_t>(size);
+  }
+  int seek(off64_t* offset, int /*whence*/) override {
+    *offset = 0;
+    return 0;
+  }
+  int close() override { return 0; }
+  long length() override { return 0; }
+
+ private:
+  // Read in binary, each typed line ends with CR LF, as on a disk.
+  ssize_t read_binary(char* buffer, size_t size) {
+    size_t n = 0;
+    while (n < size) {
+      if (pending_lf_) {
+        buffer[n++] = '\n';
+        pending_lf_ = false;
+        continue;
+      }
+      if (n > 0 && typed_.ready_pos >= typed_.ready.size()) break;  // no waiting for more
+      char c;
+      if (read_typed_lines(typed_, &c, 1) <= 0) break;
+      if (c == '\n') {
+        buffer[n++] = '\r';
+        pending_lf_ = true;
+      } else {
+        buffer[n++] = c;
+      }
+    }
+    return static_cast<ssize_t>(n);
+  }
+
+  bool console_;
+  bool text_;
+  LineInput typed_;
+  bool pending_lf_ = false;
+};
+
 // The stream calls, with errno as DOS sets it when they fail.
 template <typename T>
 T as_dos(T result) {
@@ -692,6 +744,17 @@ FILE* DosOpenFiles::open_for_writing(const DosLocation& where, bool text, bool a
   // append touches nothing until the program writes.
   if (!append && !stream->start()) return nullptr;
   return adopt(std::move(stream), append ? "a" : "w");
+}
+
+FILE* DosOpenFiles::open_device(DosDevice device, bool writing, bool text) {
+  if (device != DosDevice::nul && device != DosDevice::con) {
+    errno = EACCES;
+    return nullptr;
+  }
+  FILE* f = adopt(std::make_unique<DeviceStream>(device == DosDevice::con, text), writing ? "w" : "r");
+  // What goes to the screen shows at once, as DOS's console output does.
+  if (f && device == DosDevice::con) std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
 }
 
 long DosOpenFiles::length(FILE* file) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "pc/dos_devices.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_files.h"
 
@@ -41,6 +42,10 @@ class DosOpenFiles {
   // until fclose completes it, synced to the disk first while
   // syncs_writes(). Null with errno set when it cannot be opened.
   FILE* open_for_writing(const DosLocation& where, bool text, bool append);
+  // The device NUL (reads nothing, takes everything) or CON (typed lines,
+  // and the screen), for reading or for writing. Null with errno set when
+  // it cannot be opened.
+  FILE* open_device(DosDevice device, bool writing, bool text);
 
   // Whether the files opened for writing from now on are synced to the
   // disk before they take their targets' places (see above).

@@ -249,6 +249,10 @@ void DosStandardStreams::reset_input() {
   std::clearerr(dos_stdin_);
 }
 
+void write_console(const char* data, size_t size) { console_write(data, size); }
+
+ssize_t read_typed_lines(LineInput& in, char* buffer, size_t size) { return typed_input(in, buffer, size); }
+
 void install_dos_streams() { machine().dos.stdio.install(); }
 
 void restore_host_streams() { machine().dos.stdio.restore(); }

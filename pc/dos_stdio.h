@@ -65,6 +65,13 @@ void install_dos_streams();
 // Enter. Ctrl-C ends the program.
 std::string read_console_line();
 
+// The console device CON, whatever standard output and input are: text
+// written to the host's standard output and the text screen, and typed
+// lines as standard input has them (read_console_line, each with its
+// newline, Ctrl-Z ending the input), kept in `in` between reads.
+void write_console(const char* data, size_t size);
+ssize_t read_typed_lines(LineInput& in, char* buffer, size_t size);
+
 // Puts the host's own streams back and closes the DOS ones; the machine's
 // reset does the same.
 void restore_host_streams();

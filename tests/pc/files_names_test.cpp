@@ -337,6 +337,14 @@ const CallCase calls[] = {
     {"fopen with no mode", [] { return open_call("PAL1", ""); }, EINVAL},
     {"fopen a name with a wildcard", [] { return open_call("PAL?", "rt"); }, EINVAL},
     {"fopen wt a name that begins with a dot", [] { return open_call(".PAL", "wt"); }, EINVAL},
+    // Device names stand for the device in every directory, with any
+    // extension; no host file of such a name is made or reached.
+    {"fopen wt NUL in a subdirectory", [] { return open_call("SUB\\NUL.PAL", "wt"); }, 0},
+    {"fopen rt NUL in a missing directory", [] { return open_call("NOPE\\NUL", "rt"); }, ENOENT},
+    {"fopen wt a device with nothing connected", [] { return open_call("lpt1:", "wt"); }, EACCES},
+    {"mkdir a device name", [] { return dos_mkdir("COM1"); }, EACCES},
+    {"remove a device name", [] { return dos_remove("con.txt"); }, EACCES},
+    {"mkdir below a device name", [] { return dos_mkdir("NUL\\NEW"); }, ENOENT},
 };
 
 void PrintTo(const CallCase& c, std::ostream* os) { *os << c.label; }
