@@ -11,6 +11,7 @@
 #include "pc/dos_devices.h"
 #include "pc/dos_directory.h"
 #include "pc/dos_env.h"
+#include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
 #include "pc/dos_names.h"
 #include "pc/dos_process.h"
@@ -29,20 +30,20 @@ CommandState& state() { return machine().dos.command; }
 // The next line of the batch file from its offset on: false at its end,
 // or when the file is gone ("Batch file missing").
 bool next_line(BatchRun& run, std::string& line) {
-  FILE* file = dos_fopen(run.name.c_str(), "rb");
+  DosFile file(dos_fopen(run.name.c_str(), "rb"));
   if (!file) {
     complain(text::batch_missing);
     return false;
   }
   line.clear();
   bool any = false;
-  if (std::fseek(file, run.offset, SEEK_SET) == 0) {
+  if (std::fseek(file.get(), run.offset, SEEK_SET) == 0) {
     int c;
-    while ((c = std::fgetc(file)) != EOF) {
+    while ((c = std::fgetc(file.get())) != EOF) {
       any = true;
       if (c == end_of_file) {
         // The end-of-file byte ends the batch file too.
-        std::fseek(file, 0, SEEK_END);
+        std::fseek(file.get(), 0, SEEK_END);
         break;
       }
       if (c == '\n') break;
@@ -50,8 +51,7 @@ bool next_line(BatchRun& run, std::string& line) {
       if (line.size() < max_command_chars) line += static_cast<char>(c);
     }
   }
-  const long at = std::ftell(file);
-  std::fclose(file);
+  const long at = std::ftell(file.get());
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (at >= 0) run.offset = at;
   return any;

@@ -7,6 +7,7 @@
 #include "pc/commands.h"
 #include "pc/dos_case.h"
 #include "pc/dos_directory.h"
+#include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
 #include "pc/dos_names.h"
 
@@ -168,15 +169,16 @@ int type_command(const Command& c, Output& out) {
     return status_failed;
   }
   // Text mode: the file's lines as lines, up to an end-of-file byte.
-  FILE* file = has_wildcards(name) ? nullptr : dos_fopen(name.c_str(), "rt");
+  // The file stays open only while it is shown: Ctrl-C in a screenful
+  // that waits, or in CON's typing, closes it as well.
+  DosFile file(has_wildcards(name) ? nullptr : dos_fopen(name.c_str(), "rt"));
   if (!file) {
     out.line(formatted(text::file_not_found_format, dos_upper(name)));
     return status_failed;
   }
   std::vector<char> chunk(type_chunk_bytes);
   size_t n = 0;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) out.bytes(chunk.data(), n);
-  std::fclose(file);
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0) out.bytes(chunk.data(), n);
   return status_done;
 }
 

@@ -13,6 +13,7 @@
 #include "pc/commands.h"
 #include "pc/dos_case.h"
 #include "pc/dos_env.h"
+#include "pc/dos_file_handle.h"
 #include "pc/dos_files.h"
 #include "pc/dos_names.h"
 #include "pc/dos_process.h"
@@ -127,10 +128,9 @@ int run_child(ProgramMain main, const Output& out) {
 
 int run_program_file(const std::string& name, Output& out) {
   std::string bytes;
-  if (FILE* file = dos_fopen(name.c_str(), "rb")) {
+  if (DosFile file(dos_fopen(name.c_str(), "rb")); file) {
     char buffer[stub_program_max_bytes + 1];
-    bytes.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
-    std::fclose(file);
+    bytes.assign(buffer, std::fread(buffer, 1, sizeof buffer, file.get()));
   }
   StubProgram stub;
   if (!recognise_stub_program(bytes, stub)) {

@@ -400,6 +400,21 @@ TEST_F(Prompt, CtrlCInABatchFileAsksWhetherToStop) {
             "C:\\>exit\n");
 }
 
+TEST_F(Prompt, CtrlCWhileACommandReadsTypedLinesLeavesFilesAsTheyWere) {
+  // TYPE CON and COPY CON read what is typed; Ctrl-C there ends the
+  // command, closes what it opened, and a copy it did not finish does not
+  // take the place of the file it was to replace.
+  files_test::write_file(drives_.host_path("C:\\OLD.TXT"), "kept\r\n");
+  pc::Keyboard& keyboard = pc::machine().keyboard;
+  for (char c : std::string("type con\rab\x03copy con old.txt\rtyped line\r\x03"))
+    keyboard.push_char(static_cast<uint8_t>(c));
+  const Session s = run_prompt({"ver"});
+  EXPECT_EQ(s.status, 0);
+  EXPECT_NE(s.screen.find("DOS Version 5.00"), std::string::npos) << s.screen;
+  EXPECT_EQ(files_test::read_file(drives_.host_path("C:\\OLD.TXT")), "kept\r\n");
+  EXPECT_EQ(pc::machine().dos.files.count(), 0u);
+}
+
 TEST_F(Prompt, WithoutKeysThePcStops) {
   // A host that has no more keys ends the prompt, which must not take it
   // for a Ctrl-C and prompt again.
