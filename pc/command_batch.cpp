@@ -88,6 +88,8 @@ void run_batch_line(std::string line) {
   CommandState& s = state();
   size_t start = 0;
   while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  // A label line (":NAME") is no command and is never echoed.
+  if (start < line.size() && line[start] == ':') return;
   const bool quiet = start < line.size() && line[start] == '@';
   if (quiet) line.erase(0, start + 1);
   if (line.find_first_not_of(" \t") == std::string::npos) return;

@@ -56,7 +56,7 @@ const Tree start_tree = {
     {"C:\\THREE.EXE", ends_three},
     {"C:\\HELLO.COM", hello},
     {"C:\\GREET.BAT", "@ECHO OFF\r\nECHO Hello %1, %PATH%%%\r\nVER\r\n"},
-    {"C:\\LOUD.BAT", "ECHO one\r\nREM two\r\n"},
+    {"C:\\LOUD.BAT", "ECHO one\r\n  :LABEL\r\nREM two\r\n"},
     {"C:\\LEVEL.BAT",
      "@THREE\r\n@IF ERRORLEVEL 3 ECHO three or more\r\n@IF NOT ERRORLEVEL 4 ECHO below four\r\n"
      "@IF ERRORLEVEL 4 ECHO not shown\r\n"},
