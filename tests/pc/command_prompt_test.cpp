@@ -415,6 +415,24 @@ TEST_F(Prompt, CtrlCWhileACommandReadsTypedLinesLeavesFilesAsTheyWere) {
   EXPECT_EQ(pc::machine().dos.files.count(), 0u);
 }
 
+TEST_F(Prompt, AProgramIsFoundHereThenAlongThePathComBeforeExeBeforeBat) {
+  pc::add_builtin_program("COMFILE", [] { return std::printf("the .COM\n") < 0 ? 1 : 0; });
+  pc::add_builtin_program("EXEFILE", [] { return std::printf("the .EXE\n") < 0 ? 1 : 0; });
+  const std::string com = pc::stub_program_bytes({"COMFILE", "com"});
+  files_test::write_file(drives_.host_path("C:\\ORDER.COM"), com);
+  files_test::write_file(drives_.host_path("C:\\ORDER.EXE"), pc::stub_program_bytes({"EXEFILE", "exe"}));
+  files_test::write_file(drives_.host_path("C:\\ORDER.BAT"), "@ECHO the .BAT\r\n");
+  files_test::write_file(drives_.host_path("C:\\SUB\\BOTH.BAT"), "@ECHO here\r\n");
+  files_test::write_file(drives_.host_path("A:\\BOTH.COM"), com);
+  const Session s = run_prompt({"order", "del order.com", "order", "del order.exe", "order", "cd sub",
+                                "path a:\\", "both", "cd \\", "both", "path ;", "both"});
+  EXPECT_EQ(s.screen,
+            "C:\\>order\nthe .COM\n\nC:\\>del order.com\n\nC:\\>order\nthe .EXE\n\n"
+            "C:\\>del order.exe\n\nC:\\>order\nthe .BAT\n\nC:\\>cd sub\n\nC:\\SUB>path a:\\\n\n"
+            "C:\\SUB>both\nhere\n\nC:\\SUB>cd \\\n\nC:\\>both\nthe .COM\n\nC:\\>path ;\n\n"
+            "C:\\>both\nBad command or file name\n\nC:\\>exit\n");
+}
+
 TEST_F(Prompt, WithoutKeysThePcStops) {
   // A host that has no more keys ends the prompt, which must not take it
   // for a Ctrl-C and prompt again.
