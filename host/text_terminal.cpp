@@ -77,16 +77,31 @@ void TextTerminal::cursor_set(int row, int col) {
   write_terminal(buf);
 }
 
+namespace {
+
+// The control codes the PC's console acts on, as the terminal does: bell,
+// backspace, tab, line feed and carriage return.
+bool console_control(uint8_t c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
+
+}  // namespace
+
 bool TextTerminal::console_output(const char* data, size_t size) {
-  if (!utf8_) return false;
+  if (!taken_) return false;
+  // Every other control code (ESC among them) and 0x7F show as the PC
+  // shows them, as their glyphs, so that no byte a program or a file on a
+  // disk writes is taken by the terminal for an escape sequence. On a
+  // terminal of another character set they are question marks, and so are
+  // 0x80 to 0x9F, which such a terminal may take for controls.
   std::string out;
   out.reserve(size);
   for (size_t i = 0; i < size; ++i) {
     const auto c = static_cast<uint8_t>(data[i]);
-    if (c < 0x7F)
+    if ((c >= 0x20 && c < 0x7F) || console_control(c))
       out += static_cast<char>(c);
-    else
+    else if (utf8_)
       pc::append_utf8(out, pc::cp437_glyph(c));
+    else
+      out += c >= 0xA0 ? static_cast<char>(c) : '?';
   }
   write_terminal(out);
   return true;

@@ -22,9 +22,12 @@ class TextTerminal {
   void video_mode_set(int mode);
   // The BIOS cursor moves the terminal's.
   void cursor_set(int row, int col);
-  // On a terminal of UTF-8 (see locale_is_utf8), writes the bytes with
-  // those of the upper half and 0x7F as their UTF-8 glyphs (control codes
-  // stay codes) and returns true; false leaves the bytes to the caller.
+  // On the terminal taken, writes the bytes and returns true: on a terminal
+  // of UTF-8 (see locale_is_utf8) the upper half, 0x7F and the control
+  // codes other than bell, backspace, tab, line feed and carriage return as
+  // their UTF-8 glyphs; on another, those control codes and 0x80 to 0x9F
+  // as '?'. False (the terminal is not taken) leaves the bytes to the
+  // caller.
   bool console_output(const char* data, size_t size);
   // Sets the terminal's title (OSC 2) where the terminal takes one; the
   // title it had is kept (xterm's title stack) and put back by

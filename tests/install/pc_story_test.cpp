@@ -119,6 +119,14 @@ TEST_F(PcStory, ThePromptInATerminal) {
   tmux.send("Enter");
   ASSERT_TRUE(tmux.wait_for("INSTALL.EXE")) << tmux.pane();
   EXPECT_NE(tmux.pane().find("[LINKABLE]"), std::string::npos) << tmux.pane();
+  // A file's escape sequences are shown, never taken by the terminal: the
+  // screen is not cleared, the title not set.
+  support::write_file(path("C/EVIL.TXT"), "shown\x1b]2;INJECTED\x07\x1b[2Jafter\r\n");
+  tmux.send_text("type c:evil.txt");
+  tmux.send("Enter");
+  ASSERT_TRUE(tmux.wait_for("[2Jafter")) << tmux.pane();
+  EXPECT_NE(tmux.pane().find("]2;INJECTED"), std::string::npos) << tmux.pane();
+  EXPECT_NE(tmux.pane().find("[LINKABLE]"), std::string::npos) << tmux.pane();
   tmux.send_text("exit");
   tmux.send("Enter");
   ASSERT_TRUE(support::wait_for_file(path("status"))) << tmux.pane();
