@@ -62,6 +62,8 @@ constexpr unsigned char end_of_text = 0x1A;
 // in front of it.
 constexpr size_t chunk_bytes = 16384;
 constexpr size_t stream_buffer_bytes = 65536;
+// The most bytes a text-mode write translates before it writes them.
+constexpr size_t text_run = 2 * stream_buffer_bytes;
 
 // Opens a host file for reading without ever waiting: a named pipe put in
 // its place does not block, a terminal does not become this process's.
@@ -342,12 +344,15 @@ class WriteStream : public DosStream {
     wrote_ = true;
     bool ok = true;
     if (text_) {
-      unsigned char out[2048];
+      // Each line feed becomes CR LF; what a stream's buffer holds goes out
+      // in one write, a longer run in runs of text_run bytes.
+      text_out_.resize(std::min(text_run, 2 * size));
+      unsigned char* out = text_out_.data();
       size_t used = 0;
       for (size_t i = 0; i < size && ok; ++i) {
         if (buffer[i] == '\n') out[used++] = '\r';
         out[used++] = static_cast<unsigned char>(buffer[i]);
-        if (used >= sizeof out - 1) {
+        if (used >= text_out_.size() - 1) {
           ok = write_all(fd_, out, used);
           used = 0;
         }
@@ -544,7 +549,8 @@ class WriteStream : public DosStream {
   TargetInfo info_;
   bool text_;
   bool append_;
-  bool synced_;  // fsync before the rename
+  bool synced_;                          // fsync before the rename
+  std::vector<unsigned char> text_out_;  // a text-mode write's bytes, CR LF translated
   int fd_ = -1;
   std::string temp_;
   int slot_ = -1;

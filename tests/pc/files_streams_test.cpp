@@ -123,6 +123,17 @@ TEST(DosTextStreams, WritingTurnsLfIntoCrLf) {
          for (int i = 0; i < 5000; ++i) s += "\r\n";
          return s;
        }()},
+      {"more lines than one write translates at once",
+       [] {
+         std::string s;
+         for (int i = 0; i < 60000; ++i) s += i % 7 ? "abc\n" : "\n";
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 60000; ++i) s += i % 7 ? "abc\r\n" : "\r\n";
+         return s;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
