@@ -3,7 +3,9 @@
 // drive C, beside cp -r of the same disks' files into a fresh directory,
 // each a process of its own, by turns in the same run. The figure is the
 // ratio of the medians of wall time; the processor time of each is shown
-// beside it.
+// beside it, and so is what starting each program alone costs (its
+// --version), which for the installer is mostly loading its shared
+// libraries.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +41,7 @@ void BM_InstallBothDisks(benchmark::State& state) {
     bench::run_to_end({"/bin/rm", "-rf", dir}, scratch);
     mkdir(dir.c_str(), 0755);
   };
-  std::vector<double> install_wall, install_cpu, copy_wall, copy_cpu;
+  std::vector<double> install_wall, install_cpu, copy_wall, copy_cpu, install_start, copy_start;
   bool failed = false;
   for (auto _ : state) {
     state.PauseTiming();
@@ -57,6 +59,9 @@ void BM_InstallBothDisks(benchmark::State& state) {
     install_cpu.push_back(install.cpu_s);
     copy_wall.push_back(cp.wall_s);
     copy_cpu.push_back(cp.cpu_s);
+    install_start.push_back(
+        bench::run_to_end({build_dir + "/reelsmith-install", "--version"}, scratch).wall_s);
+    copy_start.push_back(bench::run_to_end({"/bin/cp", "--version"}, scratch).wall_s);
   }
   bench::run_to_end({"/bin/rm", "-rf", scratch}, "/");
   if (failed) {
@@ -71,6 +76,8 @@ void BM_InstallBothDisks(benchmark::State& state) {
   state.counters["install_cpu_ms"] = ic * 1e3;
   state.counters["cp_cpu_ms"] = cc * 1e3;
   state.counters["cpu_ratio"] = cc > 0 ? ic / cc : 0;
+  state.counters["install_start_ms"] = bench::median(install_start) * 1e3;
+  state.counters["cp_start_ms"] = bench::median(copy_start) * 1e3;
 }
 BENCHMARK(BM_InstallBothDisks)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 
