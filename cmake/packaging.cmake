@@ -155,9 +155,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
 add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# What lintian is told about the package (see the file for why).
-install(FILES ${CMAKE_SOURCE_DIR}/data/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME reelsmith)
+# What lintian is told about the package (see the file for why): only in
+# a system's /usr, as the package has it, not in a user's prefix.
+install(CODE "if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr$\")
+  file(INSTALL \"${CMAKE_SOURCE_DIR}/data/lintian-overrides\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" RENAME reelsmith)
+endif()")
 
 # The Debian package: build/reelsmith_VERSION_ARCH.deb.
 set(CPACK_GENERATOR DEB)
@@ -165,8 +168,14 @@ set(CPACK_PACKAGE_NAME reelsmith)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Reelsmith maintainers <maintainers@reelsmith.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "16-colour VGA palette editor and installer on an emulated PC")
-set(CPACK_PACKAGE_DESCRIPTION
-    "TINTA, an editor for the sixteen-colour VGA palette with named palettes in\ntext library files, and the installer of the Reelsmith frame-animation\nproduct, both running on a small emulated PC in a window, in the terminal\nor headless, alone or from the PC's DOS prompt. With the frame tool, a palette tool for today's palette\nformats, the HLS colour routine as a program and as a library (libhlsdac),\nthe sample library, the sample animation and the distribution disks.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "TINTA, an editor for the sixteen-colour VGA palette with named palettes in\n"
+    "text library files, and the installer of the Reelsmith frame-animation\n"
+    "product, both running on a small emulated PC in a window, in the terminal\n"
+    "or headless, alone or from the PC's DOS prompt. With the frame tool, a\n"
+    "palette tool for today's palette formats, the HLS colour routine as a\n"
+    "program and as a library (libhlsdac), the sample library, the sample\n"
+    "animation and the distribution disks.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

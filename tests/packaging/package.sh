@@ -4,7 +4,8 @@
 # shared libraries the programs link, which apt finds for an empty system;
 # unpacked with dpkg -x into a scratch root, its programs run from there
 # with no source or build tree in their reach, its manual pages render
-# clean and its desktop entries validate; and lintian finds no error in it.
+# clean and its desktop entries validate; and lintian finds no error or
+# warning in it.
 # Usage: package.sh BUILD_DIR SOURCE_DIR VERSION
 . "$(dirname "$0")/common.sh"
 build=$(absolute "$1") source=$(absolute "$2") version=$3
@@ -82,6 +83,8 @@ for entry in "$root"/usr/share/applications/*.desktop; do
 done
 
 lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges')
-none "lintian errors" "$(printf '%s\n' "$lintian_out" | grep '^E:')"
+# Errors and warnings fail; each tag the package must have is explained in
+# data/lintian-overrides.
+none "lintian errors and warnings" "$(printf '%s\n' "$lintian_out" | grep '^[EW]:')"
 [ -z "$lintian_out" ] || printf 'lintian:\n%s\n' "$lintian_out"
 finish
