@@ -196,7 +196,10 @@ class GifSource : public PictureSource {
   }
 
   bool failed(int code, std::string& error) {
-    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON) {
+    // giflib gives no reason when the file ends before an image's code
+    // size: a failure with every byte read is the file's end.
+    const bool used_up = input_.at >= input_.bytes.size();
+    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON || (code == 0 && used_up)) {
       error = path_ + " ends early, in picture " + std::to_string(pictures_ + 1) + ": the file is cut short";
     } else {
       const char* reason = GifErrorString(code);

@@ -657,6 +657,9 @@ TEST_P(HostileImports, GetAMessageAndNothingIsWritten) {
   write_file(dir.file("cut.gif"), gif.substr(0, gif.size() / 2));
   write_file(dir.file("header.gif"), gif.substr(0, 9));
   write_file(dir.file("cut.webp"), webp.substr(0, webp.size() / 2));
+  // The signature, the screen, its colours and an image's description: 29
+  // bytes, ending where the image's pixel data would begin.
+  write_file(dir.file("described.gif"), gif_claiming(16, 16, 1, 1).substr(0, 29));
   write_file(dir.file("huge.gif"), gif_claiming(65535, 65535, 1, 1));
   write_file(dir.file("huge_image.gif"), gif_claiming(16, 16, 30000, 30000));
   write_file(dir.file("empty_screen.gif"), gif_claiming(0, 16, 1, 1));
@@ -681,6 +684,9 @@ TEST_P(HostileImports, GetAMessageAndNothingIsWritten) {
 const HostileImport hostile_imports[] = {
     {"truncated_gif", {"import", "cut.gif", "out"}, "cut.gif ends early, in picture "},
     {"gif_of_a_header", {"import", "header.gif", "out"}, "header.gif ends early"},
+    {"gif_cut_before_its_pixels",
+     {"import", "described.gif", "out"},
+     "described.gif ends early, in picture 1: the file is cut short"},
     {"truncated_webp",
      {"import", "cut.webp", "out"},
      "cut.webp cannot be read as a WebP: it is damaged or cut short"},

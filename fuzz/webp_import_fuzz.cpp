@@ -1,0 +1,7 @@
+// Fuzzes `frames import` of a WebP: the input is the file's bytes.
+#include "fuzz/picture_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::import_picture_file(data, size, "IN.WEBP");
+  return 0;
+}
